@@ -1,0 +1,9 @@
+#include "door/session.h"
+
+SessionStateRecord SessionState;
+
+void StartSessionDefaults() {}
+void StartSessionState() { ResetSessionState(); }
+void ResetSessionState() {}
+void StartDoorSession() {}
+void ParseCommandLine() {}

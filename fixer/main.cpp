@@ -1,0 +1,11 @@
+// moralfix: sets the morale of every planet in PLANETS.VT to 100, after the
+// start routines of the game's modules have run.
+#include "fixer/morale_run.h"
+#include "fixer/startup.h"
+#include "platform/run_time.h"
+
+int main(int argc, char** argv) {
+  StartRunTime(argc, argv);
+  RunStartUp();
+  MoraleRun();
+}

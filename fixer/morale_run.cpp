@@ -1,0 +1,23 @@
+#include "fixer/morale_run.h"
+
+#include "gamedata/planet_file.h"
+#include "platform/console.h"
+#include "platform/run_time.h"
+#include "util/file_query.h"
+
+void MoraleRun() {
+  ConsoleWriteLine("Vantorra Moral Fixer Program");
+  if (!FileExists("PLANETS.VT")) {
+    ConsoleWriteLine("Unable to find PLANETS.VT");
+    Halt(99);
+  }
+  // The dot comes before the read, so after a failure the dots on the screen
+  // count the planets tried.
+  for (int16_t index = 0; index <= NumPlanets - 1; ++index) {
+    ConsoleWrite(".");
+    ReadPlanet(index);
+    PlanetBuffer.Morale = FixedMorale;
+    WritePlanet(index);
+  }
+  Halt(0);
+}

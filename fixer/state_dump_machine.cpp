@@ -1,0 +1,3 @@
+#include "fixer/state_dump.h"
+
+void DumpMachineState() {}

@@ -1,0 +1,5 @@
+#include "gamedata/game_config.h"
+
+GameConfigRecord GameConfig;
+
+void LoadGameConfig() {}

@@ -1,0 +1,7 @@
+#include "machine/comm_port.h"
+
+bool PortOpen;
+
+void StartCommPort() {}
+void CommPortExit() {}
+void RestoreCommPort() {}

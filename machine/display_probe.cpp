@@ -1,0 +1,6 @@
+#include "machine/display_probe.h"
+
+uint8_t DisplayKind;
+
+void StartUtilities() {}
+void ProbeDisplay() {}

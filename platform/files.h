@@ -1,0 +1,59 @@
+// Record files: DOS files of fixed-size records or blocks, opened, used and
+// closed within one routine. Every failure ends the program at once with the
+// operation's DOS code (RunError), naming the caller's place.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+// A file name counts up to its 79th character.
+inline constexpr std::size_t MaxFileName = 79;
+
+struct FileName {
+  char Text[MaxFileName + 1] = {};
+  uint8_t Length = 0;
+  std::string_view View() const { return {Text, Length}; }
+};
+FileName MakeFileName(std::string_view name);
+
+// How Reset opens a record file: read-write everywhere, switched to read-only
+// just around the one open that must not need write access.
+enum class OpenMode : uint8_t { ReadOnly = 0, ReadWrite = 2 };
+extern OpenMode FileMode;
+
+struct RecordFile {
+  FileName Name;
+  int Handle = -1;  // the host's handle while open
+  uint16_t RecordSize = 128;
+  bool Assigned = false;
+  bool Writable = false;
+};
+
+using Place = std::source_location;
+
+void Assign(RecordFile& f, std::string_view name);
+// Opens an existing file (never creates it), with FileMode.
+void Reset(RecordFile& f, uint16_t recordSize, Place where = Place::current());
+// Creates the file, or empties an existing one, open for reading and writing.
+void Rewrite(RecordFile& f, uint16_t recordSize, Place where = Place::current());
+void Seek(RecordFile& f, int32_t record, Place where = Place::current());
+// Exactly count records, or error 100 (read) or 101 (write).
+void BlockRead(RecordFile& f, void* buffer, uint16_t count, Place where = Place::current());
+void BlockWrite(RecordFile& f, const void* buffer, uint16_t count, Place where = Place::current());
+// Reads one record at a record index: the seek and the read as one call.
+void ReadRecordAt(RecordFile& f, int32_t record, void* buffer, Place where = Place::current());
+void WriteRecordAt(RecordFile& f, int32_t record, const void* buffer, Place where = Place::current());
+int32_t FilePos(RecordFile& f, Place where = Place::current());
+int32_t FileSize(RecordFile& f, Place where = Place::current());
+bool Eof(RecordFile& f, Place where = Place::current());
+void Close(RecordFile& f, Place where = Place::current());
+// Deletes the closed file.
+void Erase(RecordFile& f, Place where = Place::current());
+
+// Puts a finished new data file in place of an old one so that the old name
+// is never missing: the new file (open) is flushed to disk and closed, then
+// renamed over the old one in one step, and the directory is flushed. The old
+// file keeps its spelling; a read-only old file is refused with 5, as DOS
+// refuses to delete it.
+void CloseAndReplace(RecordFile& newFile, std::string_view oldName, Place where = Place::current());

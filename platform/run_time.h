@@ -1,0 +1,35 @@
+// The end sequence of the program and the run-time error line.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+
+// The program-wide exit hook: one slot holding an exit routine, or none. A
+// module that wants to run at the end saves the slot's content, puts its own
+// routine in, and puts the saved content back when its routine is called.
+using ExitRoutine = void (*)();
+extern ExitRoutine ExitHook;
+
+// Ends the program with an exit status through the end sequence.
+[[noreturn]] void Halt(uint8_t status);
+
+// Ends the program as a run-time error: the end sequence, then the line
+// "Runtime error NNN at SSSS:OOOO." on standard error. The place is the
+// number of the source file and the line of the failing call.
+[[noreturn]] void RunError(uint8_t code, std::source_location where = std::source_location::current());
+
+// Set when SIGINT, SIGTERM or SIGHUP arrives; the next console write or file
+// operation ends the program with 255 (CheckBreak).
+bool BreakPending();
+void CheckBreak();
+
+// The place that the error line names for a call in the program.
+struct ErrorPlace {
+  uint16_t File;
+  uint16_t Line;
+};
+ErrorPlace PlaceOf(const std::source_location& where);
+
+// The run time's own start: the console bound, break and broken-pipe
+// handling taken over. The entry of each program calls it first.
+void StartRunTime(int argc, char** argv);

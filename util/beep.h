@@ -1,0 +1,4 @@
+// The audible signal: 1000 Hz for 100 ms.
+#pragma once
+
+void Beep();
