@@ -1,0 +1,27 @@
+// Runs a built program in a directory and collects what it did.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct RunResult {
+  int Status = -1;  // exit status, or 128 + signal when killed
+  std::string Out;  // standard output
+  std::string Err;  // standard error
+};
+
+struct RunOptions {
+  // When set, standard output goes to this file instead of a pipe
+  // (/dev/full for a full device).
+  std::string StdoutPath;
+  // Signal sent to the program after this many milliseconds (0: none).
+  int SignalAfterMs = 0;
+  int Signal = 0;
+};
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::filesystem::path& workingDir, const RunOptions& options = {});
+
+inline const std::string MoralfixPath = MORALFIX_PATH;
+inline const std::string StartupStatePath = STARTUP_STATE_PATH;

@@ -1,0 +1,25 @@
+// A fresh temporary directory for one test, removed afterwards.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+struct TempDir {
+  std::filesystem::path Path;
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  std::filesystem::path operator/(std::string_view name) const { return Path / std::string(name); }
+  void Write(std::string_view name, std::string_view bytes) const;
+  std::string Read(std::string_view name) const;
+  bool Exists(std::string_view name) const;
+  // Clears every write bit: the DOS read-only attribute.
+  void MakeReadOnly(std::string_view name) const;
+  void MakeDirectory(std::string_view name) const;
+};
+
+// Bytes from a list of numbers, for fixtures.
+std::string Bytes(std::initializer_list<int> values);
