@@ -76,7 +76,7 @@ TEST(AllianceFile, AShortOneEndsTheRunWith100BeforeTheConfiguration) {
     RunResult run = RunProgram(MoralfixPath, {}, dir.Path);
     EXPECT_EQ(run.Status, 100);
     EXPECT_EQ(run.Out, "");
-    EXPECT_TRUE(IsRunError(run.Err, 100)) << run.Err;
+    EXPECT_TRUE(IsErrorLine(run.Err, 100)) << run.Err;
     EXPECT_EQ(dir.Read("ALLIES.DAT"), GameAllianceBytes().substr(0, size));
   }
 }
@@ -88,7 +88,7 @@ TEST(AllianceFile, ADirectoryInItsPlaceIsRefused) {
   RunResult run = RunProgram(MoralfixPath, {}, dir.Path);
   EXPECT_EQ(run.Status, 5);
   EXPECT_EQ(run.Out, "");
-  EXPECT_TRUE(IsRunError(run.Err, 5)) << run.Err;
+  EXPECT_TRUE(IsErrorLine(run.Err, 5)) << run.Err;
 }
 
 // An old user record: the two texts as they lie in the file (length byte and
@@ -215,7 +215,7 @@ TEST(UserFile, AFailedConversionKeepsTheOldFile) {
     RunResult run = RunProgram(MoralfixPath, {}, dir.Path);
     EXPECT_EQ(run.Status, 5);
     EXPECT_EQ(run.Out, std::string(UserMessage) + "\n");
-    EXPECT_TRUE(IsRunError(run.Err, 5)) << run.Err;
+    EXPECT_TRUE(IsErrorLine(run.Err, 5)) << run.Err;
     EXPECT_EQ(dir.Read("USERS.VT"), users.Old);
     EXPECT_EQ(dir.Exists("USERS.TMP"), c.TemporaryIsDirectory);
   }
@@ -241,17 +241,16 @@ TEST(GameDataStartUp, ASecondRunConvertsNothing) {
   LayOutGameDirectory(dir, false);
   dir.Write("USERS.VT", OldAndNewUsers().Old);
   dir.Write("PLANETS.VT", std::string(1000, '\x05'));
-  const std::string dots(100, '.');
 
   RunResult first = RunProgram(MoralfixPath, {}, dir.Path);
   ASSERT_EQ(first.Status, 0) << first.Err;
-  EXPECT_EQ(first.Out, std::string(UserMessage) + "\n" + PlanetMessage + "\nVantorra Moral Fixer Program\n" + dots);
+  EXPECT_EQ(first.Out, std::string(UserMessage) + "\n" + PlanetMessage + "\n" + Banner + Dots(100));
   std::string users = dir.Read("USERS.VT"), planets = dir.Read("PLANETS.VT"), allies = dir.Read("ALLIES.DAT");
   EXPECT_EQ(users, OldAndNewUsers().New);
 
   RunResult second = RunProgram(MoralfixPath, {}, dir.Path);
   ASSERT_EQ(second.Status, 0) << second.Err;
-  EXPECT_EQ(second.Out, "Vantorra Moral Fixer Program\n" + dots);
+  EXPECT_EQ(second.Out, Banner + Dots(100));
   EXPECT_EQ(dir.Read("USERS.VT"), users);
   EXPECT_EQ(dir.Read("PLANETS.VT"), planets);
   EXPECT_EQ(dir.Read("ALLIES.DAT"), allies);

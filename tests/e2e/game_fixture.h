@@ -2,12 +2,12 @@
 // startup-state's output.
 #pragma once
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "e2e/fixture.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -80,12 +80,4 @@ inline std::string GameHex(std::string_view bytes) {
     hex += digits[static_cast<unsigned char>(c) & 15];
   }
   return hex;
-}
-
-// A run-time error line as the end sequence writes it to standard error.
-inline bool IsRunError(const std::string& err, int code) {
-  char prefix[32];
-  std::snprintf(prefix, sizeof prefix, "Runtime error %03d at ", code);
-  return err.size() == std::string_view(prefix).size() + 11 && err.starts_with(prefix) && err[err.size() - 7] == ':' &&
-         err.ends_with(".\n");
 }

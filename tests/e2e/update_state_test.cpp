@@ -71,7 +71,7 @@ TEST(UpdateState, NoNumberWhereOneBelongsEndsTheRunWith106) {
     RunResult run = RunProgram(MoralfixPath, {}, dir.Path);
     EXPECT_EQ(run.Status, 106);
     EXPECT_EQ(run.Out, "");  // before the banner
-    EXPECT_TRUE(IsRunError(run.Err, 106)) << run.Err;
+    EXPECT_TRUE(IsErrorLine(run.Err, 106)) << run.Err;
     EXPECT_EQ(dir.Read("PLANETS.VT"), GamePlanetBytes());
   }
 }
@@ -121,7 +121,7 @@ TEST(UpdateState, MissingMapEndsTheRunWith2BeforeTheBanner) {
     RunResult run = RunProgram(MoralfixPath, {}, dir.Path);
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
-    EXPECT_TRUE(IsRunError(run.Err, 2)) << run.Err;
+    EXPECT_TRUE(IsErrorLine(run.Err, 2)) << run.Err;
     EXPECT_EQ(dir.Read("PLANETS.VT"), GamePlanetBytes());
   }
 }
