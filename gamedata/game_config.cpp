@@ -100,14 +100,13 @@ void LoadGameConfig() {
     String line;
     ReadLine(cfg, line);
     if (!line.empty() && line.At(1) != ';') {
-      // The key is what stands before the first space; the value starts at
-      // that space (at the first character when there is none), 99
-      // characters of it.
-      std::size_t space = line.View().find(' ');
-      uint8_t position = space == std::string_view::npos ? 0 : static_cast<uint8_t>(space + 1);
-      String key = UpperCase(RemoveChar(LeftPart(line, position), ' '));
-      std::size_t from = position == 0 ? 0 : position - 1;
-      String value = CleanText(line.View().substr(from, 99));
+      // The key is what stands before the first space; the value is the 99
+      // characters from that space on (from the first character when there
+      // is none). Positions count from 1, 0 for no space.
+      std::size_t found = line.View().find(' ');
+      uint8_t space = found == std::string_view::npos ? 0 : static_cast<uint8_t>(found + 1);
+      String key = UpperCase(RemoveChar(LeftPart(line, space), ' '));
+      String value = CleanText(line.View().substr(space == 0 ? 0 : space - 1, 99));
       StoreSetting(key, value);
     }
   } while (!Eof(cfg));

@@ -18,13 +18,6 @@ inline std::string GameMapBytes() {
   return map;
 }
 
-// 100 planet records of 256 bytes, none of them zero throughout.
-inline std::string GamePlanetBytes() {
-  std::string planets;
-  for (int k = 0; k < 25600; ++k) planets += static_cast<char>(k % 251 + 1);
-  return planets;
-}
-
 // ALLIES.DAT: 1400 bytes, each one its offset's low byte.
 inline std::string GameAllianceBytes() {
   std::string allies;
@@ -36,12 +29,13 @@ inline constexpr std::string_view GameConfigText = "; Vantorra settings\r\n";
 // Names MAP-A.VT; update number 5.
 inline constexpr std::string_view GameUpdateText = "1\r\nMAP-A.VT\r\n5\r\n";
 
-// VANTORRA.CFG, UPDATE.VT, MAP-A.VT and PLANETS.VT; ALLIES.DAT when asked.
+// VANTORRA.CFG, UPDATE.VT, MAP-A.VT and a PLANETS.VT of 100 records;
+// ALLIES.DAT when asked.
 inline void LayOutGameDirectory(const TempDir& dir, bool withAlliances = false) {
   dir.Write("VANTORRA.CFG", GameConfigText);
   dir.Write("UPDATE.VT", GameUpdateText);
   dir.Write("MAP-A.VT", GameMapBytes());
-  dir.Write("PLANETS.VT", GamePlanetBytes());
+  dir.Write("PLANETS.VT", PlanetFileBytes(100));
   if (withAlliances) dir.Write("ALLIES.DAT", GameAllianceBytes());
 }
 

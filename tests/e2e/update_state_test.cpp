@@ -72,7 +72,7 @@ TEST(UpdateState, NoNumberWhereOneBelongsEndsTheRunWith106) {
     EXPECT_EQ(run.Status, 106);
     EXPECT_EQ(run.Out, "");  // before the banner
     EXPECT_TRUE(IsErrorLine(run.Err, 106)) << run.Err;
-    EXPECT_EQ(dir.Read("PLANETS.VT"), GamePlanetBytes());
+    EXPECT_EQ(dir.Read("PLANETS.VT"), PlanetFileBytes(100));
   }
 }
 
@@ -122,7 +122,7 @@ TEST(UpdateState, MissingMapEndsTheRunWith2BeforeTheBanner) {
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
     EXPECT_TRUE(IsErrorLine(run.Err, 2)) << run.Err;
-    EXPECT_EQ(dir.Read("PLANETS.VT"), GamePlanetBytes());
+    EXPECT_EQ(dir.Read("PLANETS.VT"), PlanetFileBytes(100));
   }
 }
 
