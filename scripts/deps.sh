@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake make g++)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev clang)
+  packages+=(libgtest-dev clang libclang-rt-14-dev)
 fi
 
 missing=()
