@@ -42,9 +42,10 @@ const ScreenCase Cases[] = {
     {"BottomRightCell", 80, 25, 79, 24, TextMemory::Absent, TextMemory::Screen, false, Untouched,
      FailureText + "65535 1824\n", 0, 24},
     {"FortyColumnsFirstRow", 40, 25, 10, 0, TextMemory::Absent, TextMemory::Screen, false, 1, "", 10, 0},
-    // Rows are taken as 80 cells: the probe looks at the wrong cell.
+    // Rows are taken as 80 cells: the probe looks at the wrong cell. The line
+  // then wraps once on the narrow screen.
     {"FortyColumnsLaterRow", 40, 25, 10, 2, TextMemory::Absent, TextMemory::Screen, false, Untouched,
-     FailureText + "65535 1824\n", 0, 3},
+     FailureText + "65535 1824\n", 0, 4},
 };
 
 class DisplayProbeTest : public testing::TestWithParam<ScreenCase> {
