@@ -21,14 +21,17 @@ void StartGameData() {
   LoadGameConfig();
 }
 
+// Created whole or not at all: a short ALLIES.DAT left by a full disk or a
+// crash would stop every later run, so the table is written under another
+// name and put in place only once it is complete on disk.
 void CreateAllianceFile() {
   for (auto& row : AllianceTable)
     for (uint8_t& element : row) element = 0;
   RecordFile allies;
-  Assign(allies, "ALLIES.DAT");
+  Assign(allies, "ALLIES.TMP");
   Rewrite(allies, 1);
   BlockWrite(allies, AllianceTable, sizeof AllianceTable);
-  Close(allies);
+  CloseAndReplace(allies, "ALLIES.DAT");
 }
 
 void LoadAllianceFile() {

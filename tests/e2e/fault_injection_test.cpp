@@ -104,7 +104,7 @@ void ExpectNothingLostOrTorn(const TempDir& dir, const std::string& where) {
     }
   }
   if (dir.Exists("ALLIES.DAT")) {
-    EXPECT_EQ(dir.Read("ALLIES.DAT"), ref.Allies) << where << ": ALLIES.DAT";
+    EXPECT_TRUE(dir.Read("ALLIES.DAT") == ref.Allies) << where << ": ALLIES.DAT is not whole";
   }
 }
 
@@ -112,9 +112,9 @@ void ExpectACleanRunFinishesTheWork(const TempDir& dir, const std::string& where
   const Reference& ref = CleanResult();
   RunResult r = RunProgram(MoralfixPath, {}, dir.Path);
   EXPECT_EQ(r.Status, 0) << where << ": the clean run afterwards: " << r.Err;
-  EXPECT_EQ(dir.Read("USERS.VT"), ref.Users) << where;
-  EXPECT_EQ(dir.Read("PLANETS.VT"), ref.Planets) << where;
-  EXPECT_EQ(dir.Read("ALLIES.DAT"), ref.Allies) << where;
+  for (auto [name, expected] : {std::pair{"USERS.VT", &ref.Users}, std::pair{"PLANETS.VT", &ref.Planets},
+                                 std::pair{"ALLIES.DAT", &ref.Allies}})
+    EXPECT_TRUE(dir.Read(name) == *expected) << where << ": " << name << " differs from a clean run's";
   for (const char* temp : {"USERS.TMP", "PLANETS.TMP", "ALLIES.TMP"})
     EXPECT_FALSE(dir.Exists(temp)) << where << ": " << temp << " left behind";
 }
