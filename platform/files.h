@@ -26,6 +26,7 @@ struct RecordFile {
   FileName Name;
   int Handle = -1;  // the host's handle while open
   uint16_t RecordSize = 128;
+  int32_t Position = 0;  // in records
   bool Assigned = false;
   bool Writable = false;
 };
@@ -41,9 +42,6 @@ void Seek(RecordFile& f, int32_t record, Place where = Place::current());
 // Exactly count records, or error 100 (read) or 101 (write).
 void BlockRead(RecordFile& f, void* buffer, uint16_t count, Place where = Place::current());
 void BlockWrite(RecordFile& f, const void* buffer, uint16_t count, Place where = Place::current());
-// Reads one record at a record index: the seek and the read as one call.
-void ReadRecordAt(RecordFile& f, int32_t record, void* buffer, Place where = Place::current());
-void WriteRecordAt(RecordFile& f, int32_t record, const void* buffer, Place where = Place::current());
 int32_t FilePos(RecordFile& f, Place where = Place::current());
 int32_t FileSize(RecordFile& f, Place where = Place::current());
 bool Eof(RecordFile& f, Place where = Place::current());

@@ -22,7 +22,8 @@ struct TextFile {
   char Buffer[BufferSize];
   std::size_t Pos = 0;
   std::size_t End = 0;
-  bool AtFileEnd = false;  // input: the host has no more bytes
+  int64_t FilePosition = 0;  // where the next host read or write goes
+  bool AtFileEnd = false;     // input: the host has no more bytes
 };
 
 void Assign(TextFile& f, std::string_view name);

@@ -1,0 +1,53 @@
+// The host services under the platform layer: one implementation per host
+// system (platform/posix/), chosen by the build. Each call returns 0 or the
+// DOS error code of its failure; nothing here ends the program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dir_search.h"
+
+namespace Host {
+
+using Handle = int;
+
+// Opens an existing file; forWriting also refuses a read-only file with 5.
+uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle);
+// Creates a file, or empties an existing one (keeping its spelling).
+uint8_t CreateFile(std::string_view dosName, Handle& handle);
+uint8_t ReadAt(Handle handle, int64_t offset, void* buffer, std::size_t count, std::size_t& got);
+uint8_t WriteAt(Handle handle, int64_t offset, const void* buffer, std::size_t count, std::size_t& put);
+uint8_t SizeOf(Handle handle, int64_t& size);
+uint8_t Truncate(Handle handle, int64_t size);
+uint8_t Sync(Handle handle);
+uint8_t CloseFile(Handle handle);
+uint8_t DeleteFile(std::string_view dosName);
+uint8_t RenameFile(std::string_view fromName, std::string_view toName);
+// Renames a closed new file over an old one in one step and flushes the
+// directory; a read-only old file is refused with 5.
+uint8_t ReplaceFile(std::string_view newName, std::string_view oldName);
+
+// The entries that a directory search yields, in the order it yields them.
+void ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries);
+
+uint8_t WriteStandardOutput(const char* bytes, std::size_t count);
+uint8_t CloseStandardOutput();
+void WriteStandardError(std::string_view text);
+
+DosDateTime LocalClock();
+void Bell();
+void Sleep(uint16_t milliseconds);
+
+std::string ProgramPath(const char* argv0);
+void InstallBreakHandlers();
+void RestoreBreakHandlers();
+bool TakeBreak();
+bool BreakRaised();
+[[noreturn]] void ExitProcess(uint8_t status);
+
+}  // namespace Host

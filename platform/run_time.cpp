@@ -1,0 +1,117 @@
+#include "platform/run_time.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "platform/command_line.h"
+#include "platform/console.h"
+#include "platform/host.h"
+
+ExitRoutine ExitHook;
+
+namespace {
+
+uint8_t ExitCode;
+bool ErrorPending;
+ErrorPlace ErrorAt;
+
+// The source files of the program, numbered for the error line. A file not
+// listed gets a number from its name with the high bit set.
+constexpr std::string_view SourceFiles[] = {
+    "",
+    "fixer/main.cpp",
+    "fixer/startup.cpp",
+    "fixer/morale_run.cpp",
+    "gamedata/planet_file.cpp",
+    "gamedata/game_data.cpp",
+    "gamedata/game_config.cpp",
+    "gamedata/update_state.cpp",
+    "door/session.cpp",
+    "door/debug_log.cpp",
+    "util/strings.cpp",
+    "util/file_query.cpp",
+    "util/beep.cpp",
+    "calendar/calendar.cpp",
+    "machine/display_probe.cpp",
+    "machine/multitasker.cpp",
+    "machine/comm_port.cpp",
+    "machine/transfer.cpp",
+    "platform/run_time.cpp",
+    "platform/files.cpp",
+    "platform/text_file.cpp",
+    "platform/console.cpp",
+    "fixer/startup_state.cpp",
+    "fixer/state_dump.cpp",
+};
+
+bool EndsWithFile(std::string_view path, std::string_view file) {
+  if (path.size() < file.size() || path.substr(path.size() - file.size()) != file) return false;
+  return path.size() == file.size() || path[path.size() - file.size() - 1] == '/' ||
+         path[path.size() - file.size() - 1] == '\\';
+}
+
+uint16_t FileNumber(std::string_view path) {
+  for (uint16_t i = 1; i < std::size(SourceFiles); ++i)
+    if (EndsWithFile(path, SourceFiles[i])) return i;
+  uint32_t hash = 2166136261u;
+  for (char c : path) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  return static_cast<uint16_t>(0x8000 | (hash & 0x7FFF));
+}
+
+[[noreturn]] void EndProgram() {
+  // Exit routines run in the reverse order of their installation: each one
+  // puts back the routine it found in the slot.
+  while (ExitHook != nullptr) {
+    ExitRoutine routine = ExitHook;
+    ExitHook = nullptr;
+    routine();
+  }
+  // Output is written at every console write; closing still tells of a
+  // write that failed late.
+  if (uint8_t code = Host::CloseStandardOutput(); code != 0 && ExitCode == 0) {
+    ExitCode = code;
+    ErrorPending = true;
+    ErrorAt = PlaceOf(std::source_location::current());
+  }
+  Host::RestoreBreakHandlers();
+  if (ErrorPending) {
+    char line[64];
+    std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.\n", static_cast<unsigned>(ExitCode),
+                  static_cast<unsigned>(ErrorAt.File), static_cast<unsigned>(ErrorAt.Line));
+    Host::WriteStandardError(line);
+  }
+  Host::ExitProcess(ExitCode);
+}
+
+}  // namespace
+
+ErrorPlace PlaceOf(const std::source_location& where) {
+  return {FileNumber(where.file_name()), static_cast<uint16_t>(where.line())};
+}
+
+void Halt(uint8_t status) {
+  ExitCode = status;
+  ErrorPending = false;
+  EndProgram();
+}
+
+void RunError(uint8_t code, std::source_location where) {
+  ExitCode = code;
+  ErrorPending = true;
+  ErrorAt = PlaceOf(where);
+  EndProgram();
+}
+
+bool BreakPending() { return Host::BreakRaised(); }
+
+void CheckBreak() {
+  if (!Host::TakeBreak()) return;
+  ConsoleWriteLine("^C");
+  Halt(255);
+}
+
+void StartRunTime(int argc, char** argv) {
+  ResetScreen();
+  Host::InstallBreakHandlers();
+  SetCommandLine(argc, argv);
+}

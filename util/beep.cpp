@@ -1,0 +1,9 @@
+#include "util/beep.h"
+
+#include "platform/speaker.h"
+
+void Beep() {
+  Sound(1000);
+  Delay(100);
+  NoSound();
+}
