@@ -41,6 +41,8 @@ struct OrderCase {
   std::string After;
 };
 
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.Name; }
+
 class DebugLogOrderTest : public testing::TestWithParam<OrderCase> {};
 
 TEST_P(DebugLogOrderTest, DropLinesComeBeforeBaudAndRipLines) {
@@ -80,6 +82,8 @@ std::string WithEndMark(std::size_t size, std::initializer_list<std::size_t> mar
   return bytes;
 }
 
+void PrintTo(const ExistingLogCase& c, std::ostream* os) { *os << c.Name; }
+
 class ExistingLogTest : public testing::TestWithParam<ExistingLogCase> {};
 
 TEST_P(ExistingLogTest, AddsAfterWhatTheLogHeld) {
@@ -114,6 +118,8 @@ struct UnwritableLogCase {
   bool IsFile;
 };
 
+void PrintTo(const UnwritableLogCase& c, std::ostream* os) { *os << c.Name; }
+
 class UnwritableLogTest : public testing::TestWithParam<UnwritableLogCase> {};
 
 TEST_P(UnwritableLogTest, EndsWithAccessDeniedBeforeTheDataFiles) {
@@ -131,7 +137,9 @@ TEST_P(UnwritableLogTest, EndsWithAccessDeniedBeforeTheDataFiles) {
   EXPECT_FALSE(dir.Exists("ALLIES.DAT"));
   EXPECT_EQ(dir.Read("USERS.VT"), oldUsers);
   EXPECT_EQ(dir.Read("PLANETS.VT"), oldPlanets);
-  if (GetParam().IsFile) EXPECT_EQ(dir.Read("DEBUG.LOG"), "old\r\n");
+  if (GetParam().IsFile) {
+    EXPECT_EQ(dir.Read("DEBUG.LOG"), "old\r\n");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

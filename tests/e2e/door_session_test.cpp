@@ -83,6 +83,8 @@ const SwitchCase kSwitchCases[] = {
     {"TabSeparatesArguments", {"/A5\t/N7"}, {{"ASwitchValue", "5"}, {"NSwitchValue", "7"}}},
 };
 
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.Name; }
+
 class SwitchTest : public testing::TestWithParam<SwitchCase> {};
 
 TEST_P(SwitchTest, SetsTheSessionFields) {

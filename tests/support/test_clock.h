@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "platform/clock.h"
@@ -18,6 +19,11 @@ inline DosDateTime Moment(uint16_t year, uint16_t month, uint16_t day, uint16_t 
   t.Second = second;
   t.Hundredths = hundredths;
   return t;
+}
+
+inline void PrintTo(const DosDateTime& t, std::ostream* os) {
+  *os << t.Year << "-" << t.Month << "-" << t.Day << " " << t.Hour << ":" << t.Minute << ":" << t.Second << "."
+      << t.Hundredths;
 }
 
 struct TestClock {

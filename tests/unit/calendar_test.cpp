@@ -11,11 +11,13 @@ struct DayCase {
   int32_t Count;
 };
 
+void PrintTo(const DayCase& c, std::ostream* os) { *os << c.Year << "-" << c.Month << "-" << c.Day; }
+
 class DaysSince1970Test : public testing::TestWithParam<DayCase> {};
 
 TEST_P(DaysSince1970Test, CountsDaysFromDayOneOnFirstJanuary1970) {
   const DayCase& c = GetParam();
-  EXPECT_EQ(DaysSince1970(c.Year, c.Month, c.Day), c.Count) << c.Year << "-" << c.Month << "-" << c.Day;
+  EXPECT_EQ(DaysSince1970(c.Year, c.Month, c.Day), c.Count);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,6 +44,8 @@ struct SecondsCase {
   int32_t OfDay;
   int32_t Since1970;
 };
+
+void PrintTo(const SecondsCase& c, std::ostream* os) { PrintTo(c.Now, os); }
 
 class SecondsTest : public testing::TestWithParam<SecondsCase> {};
 

@@ -74,6 +74,8 @@ struct TimestampCase {
   const char* Text;
 };
 
+void PrintTo(const TimestampCase& c, std::ostream* os) { *os << c.Text; }
+
 class TimestampTest : public testing::TestWithParam<TimestampCase> {};
 
 TEST_P(TimestampTest, ShowsMonthDayAndTime) {
