@@ -14,13 +14,20 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
                      const std::filesystem::path& workingDir, const RunOptions& options) {
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  int broken[2] = {-1, -1};
+  if (options.StdoutBrokenPipe) {
+    if (pipe2(broken, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    close(broken[0]);
+  }
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     if (chdir(workingDir.c_str()) != 0) _exit(120);
     int in = open("/dev/null", O_RDONLY);
     dup2(in, 0);
-    if (!options.StdoutPath.empty()) {
+    if (options.StdoutBrokenPipe) {
+      dup2(broken[1], 1);
+    } else if (!options.StdoutPath.empty()) {
       int out = open(options.StdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (out < 0) _exit(121);
       dup2(out, 1);
@@ -38,6 +45,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   }
   close(outPipe[1]);
   close(errPipe[1]);
+  if (broken[1] >= 0) close(broken[1]);
   RunResult result;
   auto start = std::chrono::steady_clock::now();
   bool signalled = options.SignalAfterMs <= 0;

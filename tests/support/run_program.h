@@ -15,6 +15,9 @@ struct RunOptions {
   // When set, standard output goes to this file instead of a pipe
   // (/dev/full for a full device).
   std::string StdoutPath;
+  // When set, standard output is a pipe that nobody reads: closed at the
+  // other end before the program starts.
+  bool StdoutBrokenPipe = false;
   // Signal sent to the program after this many milliseconds (0: none).
   int SignalAfterMs = 0;
   int Signal = 0;

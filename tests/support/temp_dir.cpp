@@ -53,3 +53,12 @@ std::string Bytes(std::initializer_list<int> values) {
   for (int v : values) s += static_cast<char>(v);
   return s;
 }
+
+CurrentDirectory::CurrentDirectory(const std::filesystem::path& dir) : Saved(std::filesystem::current_path()) {
+  std::filesystem::current_path(dir);
+}
+
+CurrentDirectory::~CurrentDirectory() {
+  std::error_code ec;
+  std::filesystem::current_path(Saved, ec);
+}

@@ -21,5 +21,12 @@ struct TempDir {
   void MakeDirectory(std::string_view name) const;
 };
 
+// Makes a directory the current one for as long as it lives.
+struct CurrentDirectory {
+  std::filesystem::path Saved;
+  explicit CurrentDirectory(const std::filesystem::path& dir);
+  ~CurrentDirectory();
+};
+
 // Bytes from a list of numbers, for fixtures.
 std::string Bytes(std::initializer_list<int> values);

@@ -1,0 +1,57 @@
+// A small game directory for end-to-end runs: every file a full start-up
+// reads, with planet records whose bytes tell them apart.
+#pragma once
+
+#include <fstream>
+#include <string>
+
+#include "support/temp_dir.h"
+
+inline constexpr int RecordBytes = 256;
+
+// Record i: every byte a function of i and its offset, morale i % 50.
+inline std::string PlanetRecordBytes(int i) {
+  std::string r(RecordBytes, '\0');
+  for (int b = 0; b < RecordBytes; ++b) r[b] = static_cast<char>((i * 7 + b * 3 + 1) & 0xFF);
+  r[5] = static_cast<char>(i % 50);
+  return r;
+}
+
+inline std::string PlanetFileBytes(int records) {
+  std::string s;
+  for (int i = 0; i < records; ++i) s += PlanetRecordBytes(i);
+  return s;
+}
+
+// The same file with the morale of the first `fixed` records set to 100.
+inline std::string FixedPlanetFileBytes(std::string file, int fixed) {
+  for (int i = 0; i < fixed && (i + 1) * RecordBytes <= static_cast<int>(file.size()); ++i)
+    file[i * RecordBytes + 5] = 100;
+  return file;
+}
+
+inline const std::string Banner = "Vantorra Moral Fixer Program\n";
+
+// The settings, the update state, the star map and the alliance file; the
+// planet file is each test's own.
+inline void WriteGameFiles(const TempDir& dir) {
+  dir.Write("VANTORRA.CFG", "; test game\r\nCOMPNAME Test Computer\r\nTOWIN 50\r\n");
+  dir.Write("UPDATE.VT", "3\r\nMAP-A.VT\r\n12\r\n");
+  std::string map(200, '\0');
+  for (int i = 0; i < 200; ++i) map[i] = static_cast<char>(i % 40 + 1);
+  dir.Write("MAP-A.VT", map);
+  dir.Write("ALLIES.DAT", std::string(1400, '\0'));
+}
+
+inline std::string Dots(int n) { return std::string(static_cast<std::size_t>(n), '.'); }
+
+#include <regex>
+
+// Standard error of a run that ended with a run-time error: exactly one line
+// naming the code in three digits and the place of the failing call.
+inline bool IsErrorLine(const std::string& err, int code) {
+  char prefix[32];
+  std::snprintf(prefix, sizeof prefix, "Runtime error %03d at ", code);
+  static const std::regex place("[0-9A-F]{4}:[0-9A-F]{4}\\.\n");
+  return err.rfind(prefix, 0) == 0 && std::regex_match(err.substr(std::string(prefix).size()), place);
+}
