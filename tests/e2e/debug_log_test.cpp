@@ -1,10 +1,12 @@
 // DEBUG.LOG as a run in debug mode leaves it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "e2e/door_run.h"
+#include "e2e/fixture.h"
 
 namespace {
 
@@ -26,11 +28,12 @@ void ExpectLog(const TimedRun& run, const std::string& program, const std::strin
 
 TEST(DebugLogRun, AnnouncesDebugModeAndWritesTheLinesOfTheRun) {
   TempDir dir;
-  LayGameDirectory(dir, true);
+  WriteGameFiles(dir);
+  dir.Write("PLANETS.VT", PlanetFileBytes(100));
   TimedRun run = RunTimed(MoralfixPath, {"/DEBUG", "/R", "/Dc:\\bbs", "/L2400"}, dir);
   EXPECT_EQ(run.Result.Status, 0) << run.Result.Err;
   EXPECT_EQ(run.Result.Err, "");
-  EXPECT_EQ(run.Result.Out, DebugModeLine + "Vantorra Moral Fixer Program\n" + std::string(100, '.'));
+  EXPECT_EQ(run.Result.Out, DebugModeLine + Banner + Dots(100));
   ExpectLog(run, MoralfixPath, dir.Read("DEBUG.LOG"), "",
             Lines({"Path to Drop File set to c:\\bbs\\", "RIP Mode forced", "Lock baudrate at 2400"}));
 }
@@ -47,7 +50,7 @@ class DebugLogOrderTest : public testing::TestWithParam<OrderCase> {};
 
 TEST_P(DebugLogOrderTest, DropLinesComeBeforeBaudAndRipLines) {
   TempDir dir;
-  LayGameDirectory(dir);
+  WriteGameFiles(dir);
   TimedRun run = RunTimed(StartupStatePath, GetParam().Args, dir);
   ASSERT_EQ(run.Result.Status, 0) << run.Result.Err;
   EXPECT_TRUE(run.Result.Out.starts_with(DebugModeLine));
@@ -88,7 +91,7 @@ class ExistingLogTest : public testing::TestWithParam<ExistingLogCase> {};
 
 TEST_P(ExistingLogTest, AddsAfterWhatTheLogHeld) {
   TempDir dir;
-  LayGameDirectory(dir);
+  WriteGameFiles(dir);
   dir.Write("DEBUG.LOG", GetParam().Before);
   TimedRun run = RunTimed(StartupStatePath, {"/DEBUG", "/RIP"}, dir);
   ASSERT_EQ(run.Result.Status, 0) << run.Result.Err;
@@ -124,7 +127,8 @@ class UnwritableLogTest : public testing::TestWithParam<UnwritableLogCase> {};
 
 TEST_P(UnwritableLogTest, EndsWithAccessDeniedBeforeTheDataFiles) {
   TempDir dir;
-  LayGameDirectory(dir);
+  WriteGameFiles(dir);
+  std::filesystem::remove(dir / "ALLIES.DAT");
   std::string oldUsers(6400, 'u');
   std::string oldPlanets(1000, 'p');
   dir.Write("USERS.VT", oldUsers);
@@ -133,7 +137,7 @@ TEST_P(UnwritableLogTest, EndsWithAccessDeniedBeforeTheDataFiles) {
   RunResult run = RunProgram(MoralfixPath, {"/DEBUG", "/R"}, dir.Path);
   EXPECT_EQ(run.Status, 5);
   EXPECT_EQ(run.Out, DebugModeLine);
-  EXPECT_TRUE(run.Err.starts_with("Runtime error 005 at ")) << run.Err;
+  EXPECT_TRUE(IsErrorLine(run.Err, 5)) << run.Err;
   EXPECT_FALSE(dir.Exists("ALLIES.DAT"));
   EXPECT_EQ(dir.Read("USERS.VT"), oldUsers);
   EXPECT_EQ(dir.Read("PLANETS.VT"), oldPlanets);
@@ -155,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DebugLogRun, DebugModeOffWritesNoLog) {
   TempDir dir;
-  LayGameDirectory(dir);
+  WriteGameFiles(dir);
   RunResult run = RunProgram(StartupStatePath, {"/R", "/Dc:\\x", "/L2400", "/DEBUGX"}, dir.Path);
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_FALSE(dir.Exists("DEBUG.LOG"));

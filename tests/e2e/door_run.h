@@ -1,6 +1,5 @@
-// Runs of the built programs for the door session's tests: a small game
-// directory to run in, the startup-state output as a table, and the wall
-// clock's seconds during a run.
+// Runs of the built programs for the door session's tests: the startup-state
+// output as a table, and the wall clock's seconds during a run.
 #pragma once
 
 #include <time.h>
@@ -12,16 +11,6 @@
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
-
-// What the start-up needs to get through: an empty VANTORRA.CFG, UPDATE.VT
-// naming MAP-A.VT, and the map; with a planet file of 100 empty records when
-// asked.
-inline void LayGameDirectory(const TempDir& dir, bool withPlanets = false) {
-  dir.Write("VANTORRA.CFG", "");
-  dir.Write("UPDATE.VT", "0\r\nMAP-A.VT\r\n1\r\n");
-  dir.Write("MAP-A.VT", std::string(200, '\x05'));
-  if (withPlanets) dir.Write("PLANETS.VT", std::string(100 * 256, '\0'));
-}
 
 // startup-state's "Name=value" lines; other lines are left out.
 inline std::map<std::string, std::string> ParseState(const std::string& out) {
@@ -44,10 +33,17 @@ struct TimedRun {
   std::vector<std::tm> Moments;
 };
 
+// The clock that the program reads: time() may lag it by a tick.
+inline time_t ClockSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
 inline TimedRun RunTimed(const std::string& program, const std::vector<std::string>& args, const TempDir& dir) {
-  time_t before = time(nullptr);
+  time_t before = ClockSeconds();
   TimedRun run{RunProgram(program, args, dir.Path), {}};
-  time_t after = time(nullptr);
+  time_t after = ClockSeconds();
   for (time_t t = before; t <= after; ++t) {
     std::tm local{};
     localtime_r(&t, &local);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "e2e/door_run.h"
+#include "e2e/fixture.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ class SwitchTest : public testing::TestWithParam<SwitchCase> {};
 TEST_P(SwitchTest, SetsTheSessionFields) {
   const SwitchCase& c = GetParam();
   TempDir dir;
-  LayGameDirectory(dir);
+  WriteGameFiles(dir);
   RunResult run = RunProgram(StartupStatePath, c.Args, dir.Path);
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err, "");
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, SwitchTest, testing::ValuesIn(kSwitchCase
 // the run: local time, 1 January 1970 counted as day 1.
 TEST(SessionClock, StartReadingsAndEndMinuteFollowTheClock) {
   TempDir dir;
-  LayGameDirectory(dir);
+  WriteGameFiles(dir);
   TimedRun run = RunTimed(StartupStatePath, {"/L19200"}, dir);
   ASSERT_EQ(run.Result.Status, 0) << run.Result.Err;
   Fields state = ParseState(run.Result.Out);
