@@ -27,7 +27,7 @@ void LineFeed() {
 
 // The text to the screen, and the same text to standard output with "\n"
 // as the line end, in one write.
-void Emit(std::string_view text, bool lineEnd, std::source_location where) {
+void Emit(std::string_view text, bool lineEnd, Place where) {
   CheckBreak();
   ScreenWrite(text);
   if (lineEnd) ScreenWrite("\r\n");
@@ -82,11 +82,11 @@ void ScreenWrite(std::string_view text) {
   }
 }
 
-void ConsoleWrite(std::string_view text, std::source_location where) { Emit(text, false, where); }
+void ConsoleWrite(std::string_view text, Place where) { Emit(text, false, where); }
 
-void ConsoleWriteLine(std::string_view text, std::source_location where) { Emit(text, true, where); }
+void ConsoleWriteLine(std::string_view text, Place where) { Emit(text, true, where); }
 
-void ClearToEndOfLine(std::source_location) {
+void ClearToEndOfLine(Place) {
   CheckBreak();
   for (int column = Screen.CursorColumn; column < Screen.Columns; ++column)
     CellAt(column, Screen.CursorRow) = Blank(Screen.Attribute);

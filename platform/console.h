@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
+#include "platform/place.h"
 #include <string_view>
 
 struct TextScreen {
@@ -28,11 +28,11 @@ void ResetScreen(uint8_t columns = 80, uint8_t rows = 25);
 // (not past the left edge), 10 one row down, 13 to the first column.
 void ScreenWrite(std::string_view text);
 
-void ConsoleWrite(std::string_view text, std::source_location where = std::source_location::current());
-void ConsoleWriteLine(std::string_view text, std::source_location where = std::source_location::current());
+void ConsoleWrite(std::string_view text, Place where = Place::current());
+void ConsoleWriteLine(std::string_view text, Place where = Place::current());
 // Clears the current line from the cursor to its end in the current
 // attribute; the cursor stays.
-void ClearToEndOfLine(std::source_location where = std::source_location::current());
+void ClearToEndOfLine(Place where = Place::current());
 // Cursor position counted from 1.
 uint8_t WhereX();
 uint8_t WhereY();

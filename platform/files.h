@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
+#include "platform/place.h"
 #include <string_view>
 
 // A file name counts up to its 79th character.
@@ -31,7 +31,6 @@ struct RecordFile {
   bool Writable = false;
 };
 
-using Place = std::source_location;
 
 void Assign(RecordFile& f, std::string_view name);
 // Opens an existing file (never creates it), with FileMode.

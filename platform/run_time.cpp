@@ -71,7 +71,7 @@ uint16_t FileNumber(std::string_view path) {
   if (uint8_t code = Host::CloseStandardOutput(); code != 0 && ExitCode == 0) {
     ExitCode = code;
     ErrorPending = true;
-    ErrorAt = PlaceOf(std::source_location::current());
+    ErrorAt = PlaceOf(Place::current());
   }
   Host::RestoreBreakHandlers();
   if (ErrorPending) {
@@ -85,7 +85,7 @@ uint16_t FileNumber(std::string_view path) {
 
 }  // namespace
 
-ErrorPlace PlaceOf(const std::source_location& where) {
+ErrorPlace PlaceOf(const Place& where) {
   return {FileNumber(where.file_name()), static_cast<uint16_t>(where.line())};
 }
 
@@ -95,7 +95,7 @@ void Halt(uint8_t status) {
   EndProgram();
 }
 
-void RunError(uint8_t code, std::source_location where) {
+void RunError(uint8_t code, Place where) {
   ExitCode = code;
   ErrorPending = true;
   ErrorAt = PlaceOf(where);

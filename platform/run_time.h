@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
+#include "platform/place.h"
 
 // The program-wide exit hook: one slot holding an exit routine, or none. A
 // module that wants to run at the end saves the slot's content, puts its own
@@ -16,7 +16,7 @@ extern ExitRoutine ExitHook;
 // Ends the program as a run-time error: the end sequence, then the line
 // "Runtime error NNN at SSSS:OOOO." on standard error. The place is the
 // number of the source file and the line of the failing call.
-[[noreturn]] void RunError(uint8_t code, std::source_location where = std::source_location::current());
+[[noreturn]] void RunError(uint8_t code, Place where = Place::current());
 
 // Set when SIGINT, SIGTERM or SIGHUP arrives; the next console write or file
 // operation ends the program with 255 (CheckBreak).
@@ -28,7 +28,7 @@ struct ErrorPlace {
   uint16_t File;
   uint16_t Line;
 };
-ErrorPlace PlaceOf(const std::source_location& where);
+ErrorPlace PlaceOf(const Place& where);
 
 // The run time's own start: the console bound, break and broken-pipe
 // handling taken over. The entry of each program calls it first.

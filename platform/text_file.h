@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
+#include "platform/place.h"
 #include <string_view>
 
 #include "platform/files.h"
