@@ -3,7 +3,8 @@
 # startup-state with /DEBUG /R /L2400 (three appends each: the empty line, the
 # start line and two switch lines) in a game directory whose DEBUG.LOG is
 # missing, empty, or a sparse file of 4 GiB. A run without /DEBUG shows what
-# the start-up costs without the log.
+# the start-up costs without the log. With strace at hand, one more run
+# counts the bytes read from DEBUG.LOG: at most 128 per append.
 #
 #   bench/debug_log/run.sh [build directory] [runs]
 set -eu
@@ -32,18 +33,26 @@ now_ns() { date +%s%N; }
 
 # Runs the program in a directory the given number of times; prints the
 # average time of one run in microseconds.
-time_runs() {
-  dir=$1
+time_runs() (
+  cd "$1"
   shift
   start=$(now_ns)
   i=0
   while [ "$i" -lt "$runs" ]; do
-    (cd "$dir" && "$program" "$@" > /dev/null)
+    "$program" "$@" > /dev/null
     i=$((i + 1))
   done
   end=$(now_ns)
   echo $(((end - start) / runs / 1000))
-}
+)
+
+# The bytes that one run reads from DEBUG.LOG, counted by strace.
+bytes_read() (
+  cd "$1"
+  shift
+  strace -y -e trace=read,pread64,readv,preadv -o "$work/trace" "$program" "$@" > /dev/null
+  grep 'DEBUG.LOG>' "$work/trace" | awk '{ n += $NF } END { print n + 0 }'
+)
 
 size_of() { if [ -e "$1" ]; then stat -c %s "$1"; else echo "-"; fi; }
 
@@ -54,7 +63,8 @@ lay bigger 4G
 # 4 GiB and 100 bytes with an end mark among its last 128: the append cuts it.
 printf 'ab\032cd' | dd of="$work/bigger/DEBUG.LOG" bs=1 seek=4294967296 conv=notrunc status=none
 
-printf '%-36s %14s %14s %18s\n' "DEBUG.LOG before" "size before" "size after" "us per run"
+have_strace=$(command -v strace || true)
+printf '%-32s %12s %12s %12s %12s\n' "DEBUG.LOG before" "size before" "size after" "us per run" "bytes read"
 for case in "nolog:without /DEBUG, no log" "empty:empty" "big:sparse 4 GiB" "bigger:sparse 4 GiB, end mark"; do
   name=${case%%:*}
   label=${case#*:}
@@ -65,5 +75,7 @@ for case in "nolog:without /DEBUG, no log" "empty:empty" "big:sparse 4 GiB" "big
     us=$(time_runs "$work/$name" /DEBUG /R /L2400)
   fi
   after=$(size_of "$work/$name/DEBUG.LOG")
-  printf '%-36s %14s %14s %18s\n' "$label" "$before" "$after" "$us"
+  read=-
+  if [ -n "$have_strace" ] && [ "$name" != nolog ]; then read=$(bytes_read "$work/$name" /DEBUG /R /L2400); fi
+  printf '%-32s %12s %12s %12s %12s\n' "$label" "$before" "$after" "$us" "$read"
 done
