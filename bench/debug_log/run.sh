@@ -1,10 +1,11 @@
 #!/bin/sh
 # Appending to DEBUG.LOG costs the same whatever the log's size: runs of
-# startup-state with /DEBUG /R /L2400 (three appends each: the empty line, the
-# start line and two switch lines) in a game directory whose DEBUG.LOG is
-# missing, empty, or a sparse file of 4 GiB. A run without /DEBUG shows what
-# the start-up costs without the log. With strace at hand, one more run
-# counts the bytes read from DEBUG.LOG: at most 128 per append.
+# startup-state with /DEBUG /R /L2400 (four appends each: the empty line, the
+# start line, the RIP line and the baud line) in a game directory whose
+# DEBUG.LOG is empty or a sparse file of 4 GiB, with and without an end mark
+# (byte 26) near its end. Runs without /DEBUG show what the start-up costs
+# without the log. With strace at hand, one more run counts the bytes read
+# from DEBUG.LOG: 128 per append, at most.
 #
 #   bench/debug_log/run.sh [build directory] [runs]
 set -eu
