@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,7 +139,10 @@ TEST_P(UnwritableLogTest, EndsWithAccessDeniedBeforeTheDataFiles) {
   EXPECT_EQ(run.Status, 5);
   EXPECT_EQ(run.Out, DebugModeLine);
   EXPECT_TRUE(IsErrorLine(run.Err, 5)) << run.Err;
-  EXPECT_FALSE(dir.Exists("ALLIES.DAT"));
+  // Nothing created (no ALLIES.DAT, no temporary file), nothing converted.
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path)) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"DEBUG.LOG", "MAP-A.VT", "PLANETS.VT", "UPDATE.VT", "USERS.VT", "VANTORRA.CFG"}));
   EXPECT_EQ(dir.Read("USERS.VT"), oldUsers);
   EXPECT_EQ(dir.Read("PLANETS.VT"), oldPlanets);
   if (GetParam().IsFile) {
