@@ -18,8 +18,8 @@ std::string Lines(std::initializer_list<std::string> lines) {
   return text;
 }
 
-// Whether the log is what came before it, then an empty line and the start
-// line of one second of the run, then the given lines.
+// The log must hold what it held before, an empty line, the start line at
+// one second of the run, then the given lines.
 void ExpectLog(const TimedRun& run, const std::string& program, const std::string& log, const std::string& before,
                const std::string& after) {
   for (const std::tm& t : run.Moments)

@@ -1,31 +1,15 @@
-// Runs of the built programs for the door session's tests: the startup-state
-// output as a table, and the wall clock's seconds during a run.
+// Runs of the built programs for the door session's tests, with the wall
+// clock's seconds during a run.
 #pragma once
 
 #include <time.h>
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
-
-// startup-state's "Name=value" lines; other lines are left out.
-inline std::map<std::string, std::string> ParseState(const std::string& out) {
-  std::map<std::string, std::string> state;
-  std::size_t start = 0;
-  while (start < out.size()) {
-    std::size_t end = out.find('\n', start);
-    if (end == std::string::npos) end = out.size();
-    std::string line = out.substr(start, end - start);
-    std::size_t eq = line.find('=');
-    if (eq != std::string::npos) state[line.substr(0, eq)] = line.substr(eq + 1);
-    start = end + 1;
-  }
-  return state;
-}
 
 // A run and the local time of every second it may have read from the clock.
 struct TimedRun {

@@ -7,6 +7,7 @@
 
 #include "e2e/door_run.h"
 #include "e2e/fixture.h"
+#include "e2e/game_fixture.h"
 
 namespace {
 
@@ -98,11 +99,8 @@ TEST_P(SwitchTest, SetsTheSessionFields) {
 
   Fields expected = Defaults();
   for (const auto& [name, value] : c.Changed) expected[name] = value;
-  Fields state = ParseState(run.Out);
-  for (const auto& [name, value] : expected) {
-    ASSERT_TRUE(state.count(name)) << name << " missing";
-    EXPECT_EQ(state[name], value) << name;
-  }
+  StartupState state = ParseStartupState(run.Out);
+  for (const auto& [name, value] : expected) EXPECT_EQ(state[name], value) << name;
 
   // Only debug mode announces itself and writes the log.
   bool debug = expected["DebugMode"] == "1";
@@ -121,19 +119,20 @@ TEST(SessionClock, StartReadingsAndEndMinuteFollowTheClock) {
   WriteGameFiles(dir);
   TimedRun run = RunTimed(StartupStatePath, {"/L19200"}, dir);
   ASSERT_EQ(run.Result.Status, 0) << run.Result.Err;
-  Fields state = ParseState(run.Result.Out);
+  StartupState state = ParseStartupState(run.Result.Out);
 
-  auto seenAtSomeMoment = [&](const std::string& name, auto expectedAt) {
+  // The value that a field holds must be the one it has at some second of
+  // the run.
+  auto expectAtSomeSecond = [&](const std::string& name, auto valueAt) {
     for (const std::tm& t : run.Moments)
-      if (state[name] == expectedAt(t)) return true;
+      if (state[name] == valueAt(t)) return;
     ADD_FAILURE() << name << "=" << state[name] << " matches no second of the run";
-    return false;
   };
-  seenAtSomeMoment("StartTimeText", [](const std::tm& t) { return TwoDigitText(t.tm_hour) + ":" + TwoDigitText(t.tm_min); });
-  seenAtSomeMoment("StartSecondOfDay",
-                   [](const std::tm& t) { return std::to_string(t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec); });
-  seenAtSomeMoment("StartSeconds", [](const std::tm& t) { return std::to_string(GameSeconds(t)); });
-  seenAtSomeMoment("EndMinute", [](const std::tm& t) { return std::to_string(GameSeconds(t) / 60 + 30); });
+  expectAtSomeSecond("StartTimeText", [](const std::tm& t) { return TwoDigitText(t.tm_hour) + ":" + TwoDigitText(t.tm_min); });
+  expectAtSomeSecond("StartSecondOfDay",
+                     [](const std::tm& t) { return std::to_string(t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec); });
+  expectAtSomeSecond("StartSeconds", [](const std::tm& t) { return std::to_string(GameSeconds(t)); });
+  expectAtSomeSecond("EndMinute", [](const std::tm& t) { return std::to_string(GameSeconds(t) / 60 + 30); });
   // A locked baud rate does not change the rate in effect.
   EXPECT_EQ(state["BaudInEffect"], "14400");
 }
