@@ -1,6 +1,8 @@
-// The game's settings from VANTORRA.CFG.
+// The game's settings from VANTORRA.CFG: start values, the file's lines of
+// KEY value, and the clamps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/short_string.h"
@@ -16,7 +18,7 @@ struct GameConfigRecord {
   bool OtherNode;
   bool EasyGame;
   bool Privacy;
-  ShortString<8> DoorText;
+  ShortString<8> DoorText;  // no key sets it; stands directly before LogMode
   char LogMode;
   int16_t MinAutoFleet;
   ShortString<36> ConfigSysopName;
@@ -28,6 +30,10 @@ struct GameConfigRecord {
   int16_t CashFactor;
   int32_t HwBounty;
 };
+static_assert(offsetof(GameConfigRecord, LogMode) == offsetof(GameConfigRecord, DoorText) + sizeof(ShortString<8>));
 extern GameConfigRecord GameConfig;
 
+// Reads VANTORRA.CFG into GameConfig, then the update state and the star
+// map. Without VANTORRA.CFG the program ends with 99 after its message and
+// three beeps.
 void LoadGameConfig();

@@ -34,7 +34,15 @@ static_assert(sizeof(LegacyUserRecord) == 64);
 static_assert(offsetof(LegacyUserRecord, SecondText) == 26);
 static_assert(offsetof(LegacyUserRecord, Value) == 63);
 
+// A user file of the older format: 100 records of 64 bytes.
+inline constexpr int32_t LegacyUserFileSize = 100 * static_cast<int32_t>(sizeof(LegacyUserRecord));
+static_assert(LegacyUserFileSize == 6400);
+
+// The Game data module's start routine, the last of the start-up.
 void StartGameData();
+// A new ALLIES.DAT of 1400 zero bytes.
 void CreateAllianceFile();
+// The first 1400 bytes of ALLIES.DAT into AllianceTable, opened read-only.
 void LoadAllianceFile();
+// A 6400-byte USERS.VT of 64-byte records rewritten as 256-byte records.
 void ConvertUserFile();

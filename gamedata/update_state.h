@@ -1,4 +1,5 @@
-// The update state from UPDATE.VT and the star map.
+// The update state from UPDATE.VT and the star map: two coordinates for each
+// planet.
 #pragma once
 
 #include <cstdint>
@@ -6,10 +7,11 @@
 #include "gamedata/planet_file.h"
 #include "platform/short_string.h"
 
-extern ShortString<8> MapName;
-extern int32_t UpdateNumber;
+extern ShortString<8> MapName;  // the star map file
+extern int32_t UpdateNumber;    // line 3 of UPDATE.VT; 1 without the file
 extern uint8_t MapX[NumPlanets];
 extern uint8_t MapY[NumPlanets];
 
-// The second half of LoadGameConfig: UPDATE.VT, the map name, the map.
+// The second half of LoadGameConfig: UPDATE.VT, the map name (MAP-A.VT to
+// MAP-H.VT at random when none is given), then the map's first 200 bytes.
 void LoadUpdateState();

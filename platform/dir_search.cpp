@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/host.h"
+#include "platform/run_time.h"
 
 namespace {
 
@@ -51,8 +52,9 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return PartMatch(patternName, entryName) && PartMatch(patternExt, entryExt);
 }
 
-bool FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec) {
-  Host::ListMatches(pattern, attrMask, rec.Pending);
+bool FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec, Place where) {
+  CheckBreak();
+  if (uint8_t code = Host::ListMatches(pattern, attrMask, rec.Pending); code != 0) RunError(code, where);
   std::reverse(rec.Pending.begin(), rec.Pending.end());
   return Next(rec);
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/place.h"
+
 namespace FileAttr {
 inline constexpr uint8_t ReadOnly = 1;
 inline constexpr uint8_t Hidden = 2;
@@ -28,8 +30,10 @@ struct SearchRec : DirEntry {
   std::vector<DirEntry> Pending;
 };
 
-// A failed search (bad path, no match) is no error: the search just ends.
-bool FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec);
+// A failed search (bad path, no match) is no error: the search just ends. A
+// disk that fails while the directory is read ends the program, as DOS's
+// critical error did: it must not pass for a file that is not there.
+bool FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec, Place where = Place::current());
 bool FindNext(SearchRec& rec);
 
 // DOS wildcard matching of one host name against a pattern (no path).

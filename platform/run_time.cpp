@@ -8,12 +8,11 @@
 #include "platform/host.h"
 
 ExitRoutine ExitHook;
-
-namespace {
-
 uint8_t ExitCode;
 bool ErrorPending;
 ErrorPlace ErrorAt;
+
+namespace {
 
 // The source files of the program, numbered for the error line. A file not
 // listed gets a number from its name with the high bit set.

@@ -10,6 +10,18 @@
 using ExitRoutine = void (*)();
 extern ExitRoutine ExitHook;
 
+// The place that the error line names for a call in the program.
+struct ErrorPlace {
+  uint16_t File;
+  uint16_t Line;
+};
+
+// What the end sequence has recorded, for the exit routines to look at: the
+// exit status, and for a run-time error the place of the failing call.
+extern uint8_t ExitCode;
+extern bool ErrorPending;
+extern ErrorPlace ErrorAt;
+
 // Ends the program with an exit status through the end sequence.
 [[noreturn]] void Halt(uint8_t status);
 
@@ -23,11 +35,6 @@ extern ExitRoutine ExitHook;
 bool BreakPending();
 void CheckBreak();
 
-// The place that the error line names for a call in the program.
-struct ErrorPlace {
-  uint16_t File;
-  uint16_t Line;
-};
 ErrorPlace PlaceOf(const Place& where);
 
 // The run time's own start: the console bound, break and broken-pipe

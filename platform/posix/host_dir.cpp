@@ -1,20 +1,20 @@
 // The DOS directory search over a POSIX directory.
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/dos_error.h"
 #include "platform/host.h"
 #include "platform/posix/host_calls.h"
+#include "platform/posix/host_names.h"
 
 namespace {
 
 bool HasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
-// The DOS attribute byte of a host entry; false for what is neither a file
-// nor a directory to DOS (a dangling link, for one).
-bool EntryOf(const std::string& path, std::string_view name, uint8_t attrMask, DirEntry& entry) {
-  struct stat st;
-  if (Sys.stat(path.c_str(), &st) != 0) return false;
+// The DOS attribute byte of a host entry. Directories count only when the
+// mask asks for them.
+bool EntryOf(const struct stat& st, std::string_view name, uint8_t attrMask, DirEntry& entry) {
   bool directory = S_ISDIR(st.st_mode);
   if (directory && (attrMask & FileAttr::Directory) == 0) return false;
   entry.Attr = directory ? FileAttr::Directory : FileAttr::Archive;
@@ -24,40 +24,52 @@ bool EntryOf(const std::string& path, std::string_view name, uint8_t attrMask, D
   return true;
 }
 
-
 }  // namespace
 
 namespace Host {
 
-void ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries) {
+uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries) {
   entries.clear();
-  std::string name(pattern.substr(0, MaxFileName));
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  std::size_t slash = name.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-  if (base.empty()) return;
-
+  HostName name = SplitName(pattern);
+  if (name.Base.empty()) return 0;
   DirEntry entry;
-  // A plain name: the file as the program spells it wins, with no listing.
-  if (!HasWildcards(base) && EntryOf(dir + base, base, attrMask, entry)) {
-    entries.push_back(entry);
-    return;
+  struct stat st;
+
+  // A plain name stands for one file, the one that opening it would open.
+  if (!HasWildcards(name.Base)) {
+    std::string path;
+    if (uint8_t code = ExistingPath(name, path, &st); code != 0) return code;
+    if (!path.empty() && EntryOf(st, path.substr(name.Dir.size()), attrMask, entry)) entries.push_back(entry);
+    return 0;
   }
-  DIR* d = Sys.opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return;
-  while (dirent* e = Sys.readdir(d)) {
+
+  DIR* dir = Sys.opendir(name.DirPath());
+  if (dir == nullptr) return IsMissing(errno) || errno == EACCES ? 0 : DosErrorFromHost(errno, HostOp::Read);
+  uint8_t code = 0;
+  for (;;) {
+    errno = 0;
+    dirent* e = Sys.readdir(dir);
+    if (e == nullptr) {
+      if (errno != 0) code = DosErrorFromHost(errno, HostOp::Read);
+      break;
+    }
     std::string_view entryName = e->d_name;
-    if (entryName == "." || entryName == "..") continue;
-    if (!WildcardMatch(base, entryName)) continue;
-    if (EntryOf(dir + std::string(entryName), entryName, attrMask, entry)) entries.push_back(entry);
+    if (entryName == "." || entryName == ".." || !WildcardMatch(name.Base, entryName)) continue;
+    if (Sys.stat((name.Dir + std::string(entryName)).c_str(), &st) != 0) {
+      // Gone since the listing, or a dangling link: no entry.
+      if (IsMissing(errno)) continue;
+      code = DosErrorFromHost(errno, HostOp::Other);
+      break;
+    }
+    if (EntryOf(st, entryName, attrMask, entry)) entries.push_back(entry);
   }
-  Sys.closedir(d);
+  Sys.closedir(dir);
+  if (code != 0) {
+    entries.clear();
+    return code;
+  }
   std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.Name < b.Name; });
-  // A plain name stands for one file: the first spelling in byte order, the
-  // one that opening the name would open.
-  if (!HasWildcards(base) && entries.size() > 1) entries.resize(1);
+  return 0;
 }
 
 }  // namespace Host

@@ -2,7 +2,9 @@
 // reads, with planet records whose bytes tell them apart.
 #pragma once
 
+#include <cstdio>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -44,8 +46,6 @@ inline void WriteGameFiles(const TempDir& dir) {
 }
 
 inline std::string Dots(int n) { return std::string(static_cast<std::size_t>(n), '.'); }
-
-#include <regex>
 
 // Standard error of a run that ended with a run-time error: exactly one line
 // naming the code in three digits and the place of the failing call.

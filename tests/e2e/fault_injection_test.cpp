@@ -1,0 +1,180 @@
+// Every host call of a full run failed in turn, and the process killed at
+// each one in turn: nothing is lost or torn, every failure is reported, and a
+// clean run afterwards finishes the work.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <map>
+
+#include "e2e/fixture.h"
+#include "support/run_program.h"
+#include "tools/fault_state.h"
+
+namespace {
+
+const std::string FaultRunPath = FAULT_RUN_PATH;
+constexpr int Shards = 8;
+
+std::string LegacyUsers() {
+  std::string s(6400, '\0');
+  for (int i = 0; i < 100; ++i) {
+    char* r = s.data() + i * 64;
+    r[0] = 5;
+    std::memcpy(r + 1, "Name?", 5);
+    r[4] = static_cast<char>('A' + i % 26);
+    r[26] = 3;
+    std::memcpy(r + 27, "Foe", 3);
+    r[63] = static_cast<char>(i);
+  }
+  return s;
+}
+
+std::string LegacyPlanets() {
+  std::string s(1000, '\0');
+  for (int i = 0; i < 1000; ++i) s[i] = static_cast<char>((i * 13 + 1) & 0xFF);
+  return s;
+}
+
+// A game that needs every conversion: old user and planet files, no
+// alliance file.
+void LayOldGame(const TempDir& dir) {
+  WriteGameFiles(dir);
+  std::filesystem::remove(dir / "ALLIES.DAT");
+  dir.Write("USERS.VT", LegacyUsers());
+  dir.Write("PLANETS.VT", LegacyPlanets());
+}
+
+struct Reference {
+  std::string Users, Planets, Allies;
+  std::string ConvertedPlanets;  // converted, not yet fixed
+};
+
+const Reference& CleanResult() {
+  static const Reference ref = [] {
+    TempDir dir;
+    LayOldGame(dir);
+    RunResult r = RunProgram(MoralfixPath, {}, dir.Path);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    Reference ref{dir.Read("USERS.VT"), dir.Read("PLANETS.VT"), dir.Read("ALLIES.DAT"), {}};
+    ref.ConvertedPlanets = ref.Planets;
+    EXPECT_EQ(ref.Planets.size(), 25600u);
+    for (int i = 0; i < 100 && ref.Planets.size() == 25600; ++i) ref.ConvertedPlanets[i * 256 + 5] = LegacyPlanets()[i * 10 + 5];
+    return ref;
+  }();
+  return ref;
+}
+
+// The DOS code of a failed disk operation of each kind.
+int ExpectedCode(const std::string& kind) {
+  static const std::map<std::string, int> codes = {
+      {"pread", 161}, {"readdir", 161}, {"opendir", 161}, {"pwrite", 160}, {"write", 160},
+      {"fsync", 160}, {"ftruncate", 160}, {"close", 160}};
+  auto it = codes.find(kind);
+  return it == codes.end() ? 162 : it->second;
+}
+
+FaultState ReadState(const std::filesystem::path& path) {
+  FaultState state{};
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd >= 0) {
+    if (read(fd, &state, sizeof state) != static_cast<ssize_t>(sizeof state)) state = FaultState{};
+    close(fd);
+  }
+  return state;
+}
+
+// The data files as a stop at any point may leave them: each one whole, in
+// its old form or its new one, and every planet record fixed or untouched.
+void ExpectNothingLostOrTorn(const TempDir& dir, const std::string& where) {
+  const Reference& ref = CleanResult();
+  std::string users = dir.Read("USERS.VT");
+  EXPECT_TRUE(users == LegacyUsers() || users == ref.Users) << where << ": USERS.VT of " << users.size() << " bytes";
+  std::string planets = dir.Read("PLANETS.VT");
+  if (planets != LegacyPlanets()) {
+    ASSERT_EQ(planets.size(), ref.Planets.size()) << where << ": PLANETS.VT";
+    for (int i = 0; i < 100; ++i) {
+      std::string record = planets.substr(i * 256, 256);
+      EXPECT_TRUE(record == ref.Planets.substr(i * 256, 256) || record == ref.ConvertedPlanets.substr(i * 256, 256))
+          << where << ": planet record " << i << " is torn";
+    }
+  }
+  if (dir.Exists("ALLIES.DAT")) {
+    EXPECT_TRUE(dir.Read("ALLIES.DAT") == ref.Allies) << where << ": ALLIES.DAT is not whole";
+  }
+}
+
+void ExpectACleanRunFinishesTheWork(const TempDir& dir, const std::string& where) {
+  const Reference& ref = CleanResult();
+  RunResult r = RunProgram(MoralfixPath, {}, dir.Path);
+  EXPECT_EQ(r.Status, 0) << where << ": the clean run afterwards: " << r.Err;
+  for (auto [name, expected] : {std::pair{"USERS.VT", &ref.Users}, std::pair{"PLANETS.VT", &ref.Planets},
+                                 std::pair{"ALLIES.DAT", &ref.Allies}})
+    EXPECT_TRUE(dir.Read(name) == *expected) << where << ": " << name << " differs from a clean run's";
+  for (const char* temp : {"USERS.TMP", "PLANETS.TMP", "ALLIES.TMP"})
+    EXPECT_FALSE(dir.Exists(temp)) << where << ": " << temp << " left behind";
+}
+
+class EveryHostCall : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryHostCall, FailedInTurnIsReportedAndLosesNothing) {
+  CleanResult();
+  unsigned long calls = 0;
+  for (unsigned long n = static_cast<unsigned long>(GetParam()) + 1;; n += Shards) {
+    TempDir dir;
+    LayOldGame(dir);
+    std::filesystem::path statePath = dir / "fault.state";
+    RunResult r = RunProgram(FaultRunPath, {statePath.string(), "fail", std::to_string(n)}, dir.Path);
+    FaultState state = ReadState(statePath);
+    std::filesystem::remove(statePath);
+    std::string where = "call " + std::to_string(n) + " (" + state.Kind + ")";
+    if (!state.Fired) {
+      EXPECT_EQ(r.Status, 0) << where << r.Err;
+      calls = state.Calls;
+      break;
+    }
+    ExpectNothingLostOrTorn(dir, where);
+    const Reference& ref = CleanResult();
+    bool sameAsClean = dir.Read("USERS.VT") == ref.Users && dir.Read("PLANETS.VT") == ref.Planets &&
+                       dir.Read("ALLIES.DAT") == ref.Allies;
+    if (r.Status == 0) {
+      EXPECT_TRUE(sameAsClean) << where << ": exit 0 on a result unlike a clean run's";
+      EXPECT_EQ(r.Err, "") << where;
+    } else {
+      EXPECT_EQ(r.Status, ExpectedCode(state.Kind)) << where << ": " << r.Err;
+      EXPECT_TRUE(IsErrorLine(r.Err, r.Status)) << where << ": " << r.Err;
+    }
+    ExpectACleanRunFinishesTheWork(dir, where);
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(calls, 200u) << "a full run makes hundreds of host calls";
+}
+
+TEST_P(EveryHostCall, KilledAtInTurnLosesNothing) {
+  CleanResult();
+  for (unsigned long n = static_cast<unsigned long>(GetParam()) + 1;; n += Shards) {
+    TempDir dir;
+    LayOldGame(dir);
+    std::filesystem::path statePath = dir / "fault.state";
+    RunResult r = RunProgram(FaultRunPath, {statePath.string(), "kill", std::to_string(n)}, dir.Path);
+    FaultState state = ReadState(statePath);
+    std::filesystem::remove(statePath);
+    if (!state.Fired) {
+      EXPECT_EQ(r.Status, 0) << r.Err;
+      break;
+    }
+    std::string where = "killed at call " + std::to_string(n) + " (" + state.Kind + ")";
+    EXPECT_EQ(r.Status, 128 + SIGKILL) << where;
+    ExpectNothingLostOrTorn(dir, where);
+    ExpectACleanRunFinishesTheWork(dir, where);
+    if (HasFailure()) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, EveryHostCall, ::testing::Range(0, Shards));
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The user file conversion under failing host calls: whichever call fails,
+// USERS.VT is afterwards either the old file or the whole new one.
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "gamedata/game_data.h"
+#include "platform/posix/host_calls.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Call number FailAt, counted over every host call, fails with EIO.
+int Calls = 0;
+int FailAt = 0;
+bool Fired = false;
+
+bool FailNow() {
+  if (++Calls != FailAt) return false;
+  Fired = true;
+  errno = EIO;
+  return true;
+}
+
+HostCalls FailingCalls() {
+  HostCalls c;
+  c.open = [](const char* p, int f, mode_t m) { return FailNow() ? -1 : RealSys.open(p, f, m); };
+  c.close = [](int fd) { return FailNow() ? -1 : RealSys.close(fd); };
+  c.pread = [](int fd, void* b, size_t n, off_t o) { return FailNow() ? ssize_t{-1} : RealSys.pread(fd, b, n, o); };
+  c.pwrite = [](int fd, const void* b, size_t n, off_t o) {
+    return FailNow() ? ssize_t{-1} : RealSys.pwrite(fd, b, n, o);
+  };
+  c.write = [](int fd, const void* b, size_t n) { return FailNow() ? ssize_t{-1} : RealSys.write(fd, b, n); };
+  c.fstat = [](int fd, struct stat* st) { return FailNow() ? -1 : RealSys.fstat(fd, st); };
+  c.stat = [](const char* p, struct stat* st) { return FailNow() ? -1 : RealSys.stat(p, st); };
+  c.fsync = [](int fd) { return FailNow() ? -1 : RealSys.fsync(fd); };
+  c.ftruncate = [](int fd, off_t n) { return FailNow() ? -1 : RealSys.ftruncate(fd, n); };
+  c.rename = [](const char* a, const char* b) { return FailNow() ? -1 : RealSys.rename(a, b); };
+  c.unlink = [](const char* p) { return FailNow() ? -1 : RealSys.unlink(p); };
+  c.opendir = [](const char* p) { return FailNow() ? nullptr : RealSys.opendir(p); };
+  c.readdir = [](DIR* d) { return FailNow() ? nullptr : RealSys.readdir(d); };
+  c.closedir = [](DIR* d) { return FailNow() ? -1 : RealSys.closedir(d); };
+  return c;
+}
+
+std::string OldUsers() {
+  std::string old;
+  for (int i = 0; i < 100; ++i) {
+    std::string r(64, '\0');
+    r[0] = 4;
+    r.replace(1, 4, "Name");
+    r[26] = 6;
+    r.replace(27, 6, "Empire");
+    r[63] = static_cast<char>(i);
+    old += r;
+  }
+  return old;
+}
+
+std::string NewUsers() {
+  std::string converted;
+  for (int i = 0; i < 100; ++i) {
+    std::string r(256, '\0');
+    r[0] = 4;
+    r.replace(1, 4, "Name");
+    r[37] = 6;
+    r.replace(38, 6, "Empire");
+    r[74] = static_cast<char>(i);
+    converted += r;
+  }
+  return converted;
+}
+
+// Runs the conversion in a child with call number failAt failing; gives the
+// child's exit status, 0 when no call failed.
+int ConvertFailingAt(const TempDir& dir, int failAt) {
+  int status = -1;
+  EXPECT_EXIT(
+      {
+        if (chdir(dir.Path.c_str()) != 0) _exit(120);
+        // The conversion's message would go to the test's own output.
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        FailAt = failAt;
+        Sys = FailingCalls();
+        ConvertUserFile();
+        Sys = RealSys;
+        _exit(Fired ? 121 : 0);
+      },
+      [&](int s) {
+        status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+        return WIFEXITED(s);
+      },
+      "");
+  return status;
+}
+
+TEST(UserConversionDeathTest, AFailingCallNeverLeavesUsersMissingOrHalfWritten) {
+  const std::string old = OldUsers(), converted = NewUsers();
+  int failAt = 1;
+  for (;; ++failAt) {
+    SCOPED_TRACE("host call " + std::to_string(failAt) + " fails");
+    TempDir dir;
+    dir.Write("USERS.VT", old);
+    int status = ConvertFailingAt(dir, failAt);
+    std::string users = dir.Read("USERS.VT");
+    EXPECT_TRUE(dir.Exists("USERS.VT"));
+    EXPECT_TRUE(users == old || users == converted) << users.size() << " bytes";
+    if (status == 0) {
+      EXPECT_EQ(users, converted);
+      EXPECT_FALSE(dir.Exists("USERS.TMP"));
+      break;
+    }
+    ASSERT_LT(failAt, 1000) << "the conversion never finishes";
+  }
+  EXPECT_GT(failAt, 5);  // the failures reached every step of the conversion
+}
+
+}  // namespace
