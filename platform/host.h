@@ -46,10 +46,9 @@ void Bell();
 void Sleep(uint16_t milliseconds);
 
 std::string ProgramPath(const char* argv0);
+// Breaks set BreakFlag (platform/run_time.h) from here on.
 void InstallBreakHandlers();
 void RestoreBreakHandlers();
-bool TakeBreak();
-bool BreakRaised();
 [[noreturn]] void ExitProcess(uint8_t status);
 
 }  // namespace Host

@@ -101,10 +101,10 @@ void RunError(uint8_t code, Place where) {
   EndProgram();
 }
 
-bool BreakPending() { return Host::BreakRaised(); }
+volatile std::sig_atomic_t BreakFlag;
 
-void CheckBreak() {
-  if (!Host::TakeBreak()) return;
+void EndOnBreak() {
+  BreakFlag = 0;
   ConsoleWriteLine("^C");
   Halt(255);
 }

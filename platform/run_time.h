@@ -1,6 +1,7 @@
 // The end sequence of the program and the run-time error line.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include "platform/place.h"
 
@@ -30,10 +31,14 @@ extern ErrorPlace ErrorAt;
 // number of the source file and the line of the failing call.
 [[noreturn]] void RunError(uint8_t code, Place where = Place::current());
 
-// Set when SIGINT, SIGTERM or SIGHUP arrives; the next console write or file
-// operation ends the program with 255 (CheckBreak).
-bool BreakPending();
-void CheckBreak();
+// Set by the host when a break arrives (SIGINT, SIGTERM or SIGHUP); the next
+// console write or file operation ends the program with 255. The test is on
+// every operation's path, so it is one load.
+extern volatile std::sig_atomic_t BreakFlag;
+[[noreturn]] void EndOnBreak();
+inline void CheckBreak() {
+  if (BreakFlag != 0) EndOnBreak();
+}
 
 ErrorPlace PlaceOf(const Place& where);
 

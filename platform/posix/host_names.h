@@ -14,8 +14,10 @@
 inline constexpr std::size_t MaxHostPath = 80 + 256;
 
 struct HostPath {
-  char Text[MaxHostPath] = {};
+  // Only the text up to Length and its terminating NUL are ever set.
+  char Text[MaxHostPath];
   std::size_t Length = 0;
+  HostPath() { Text[0] = '\0'; }
   const char* c_str() const { return Text; }
   bool empty() const { return Length == 0; }
   std::string_view View() const { return {Text, Length}; }

@@ -44,7 +44,7 @@ mkdir -p "$scratch/shlibs/debian"
 touch "$scratch/shlibs/debian/control"
 computed=$(cd "$scratch/shlibs" && dpkg-shlibdeps -O "$root/usr/bin/moralfix" 2>/dev/null)
 computed=${computed#shlibs:Depends=}
-[[ $computed == *libstdc++6* ]] || fail "dpkg-shlibdeps names no C++ library: '$computed'"
+# (Nothing, for the statically linked program: it needs no shared library.)
 expect_same "Depends" "$computed" "$(dpkg-deb -f "$deb" Depends)"
 
 # The page compressed as Debian does it: whole, and without a time stamp.
