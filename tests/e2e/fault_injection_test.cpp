@@ -72,7 +72,7 @@ const Reference& CleanResult() {
 // The DOS code of a failed disk operation of each kind.
 int ExpectedCode(const std::string& kind) {
   static const std::map<std::string, int> codes = {
-      {"pread", 161}, {"readdir", 161}, {"opendir", 161}, {"pwrite", 160}, {"write", 160},
+      {"pread", 161}, {"getdents64", 161}, {"pwrite", 160}, {"write", 160},
       {"fsync", 160}, {"ftruncate", 160}, {"close", 160}};
   auto it = codes.find(kind);
   return it == codes.end() ? 162 : it->second;
