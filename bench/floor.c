@@ -11,8 +11,16 @@
 #include <unistd.h>
 
 static char buffer[4096];
-/* -l: the game's files are spelled in lower case, and opened so. */
+/* -l: the game's files are spelled in lower case, and opened so.
+ * -a: the read-only attribute checked after each open of PLANETS.VT, as
+ *     moralfix must for a run as root (one fstat each). */
 static int lower;
+static int attributes;
+
+static void CheckAttribute(int fd) {
+  struct stat st;
+  if (attributes && (fstat(fd, &st) != 0 || !(st.st_mode & S_IWUSR))) _exit(5);
+}
 
 static const char* Name(const char* name) {
   static char names[8][16];
@@ -42,7 +50,10 @@ static void Say(const char* text) {
 }
 
 int main(int argc, char** argv) {
-  lower = argc > 1 && strcmp(argv[1], "-l") == 0;
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "-l") == 0) lower = 1;
+    if (strcmp(argv[i], "-a") == 0) attributes = 1;
+  }
   char planets[16];
   strcpy(planets, Name("PLANETS.VT"));
   Look("ALLIES.DAT");
@@ -60,10 +71,12 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 100; ++i) {
     Say(".");
     int fd = open(planets, O_RDWR);
+    CheckAttribute(fd);
     if (pread(fd, record, sizeof record, (off_t)i * 256) != sizeof record) return 1;
     close(fd);
     record[5] = 100;
     fd = open(planets, O_RDWR);
+    CheckAttribute(fd);
     if (pwrite(fd, record, sizeof record, (off_t)i * 256) != sizeof record) return 1;
     close(fd);
   }

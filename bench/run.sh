@@ -53,6 +53,12 @@ for case in upper lower; do
     "instructions $(ratio "$ia" "$ib") x ($ia and $ib), peak memory $peak_ratio x ($peak_a_kib KiB and $peak_b_kib KiB)"
 done
 
+# The floor with the read-only attribute checked after each open of
+# PLANETS.VT, as moralfix must when it runs as root.
+dir=$work/upper
+eval "$("$work/pair_timer" "$runs" "$dir" "$moralfix" "$dir" "$work/floor -a")"
+echo "against the floor with the attribute checks: wall $wall_ratio x (medians $wall_a_ms ms and $wall_b_ms ms)"
+
 # Scale: what the job does not need to read must not cost. Each line times a
 # big case (A) against a small one (B) with the same command.
 scale() {
