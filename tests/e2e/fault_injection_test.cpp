@@ -122,6 +122,7 @@ void ExpectACleanRunFinishesTheWork(const TempDir& dir, const std::string& where
 class EveryHostCall : public ::testing::TestWithParam<int> {};
 
 TEST_P(EveryHostCall, FailedInTurnIsReportedAndLosesNothing) {
+  if (WindowsPrograms()) GTEST_SKIP() << "fault-run swaps the calls of the POSIX host layer; the Windows one has no such runner";
   CleanResult();
   unsigned long calls = 0;
   for (unsigned long n = static_cast<unsigned long>(GetParam()) + 1;; n += Shards) {
@@ -155,6 +156,7 @@ TEST_P(EveryHostCall, FailedInTurnIsReportedAndLosesNothing) {
 }
 
 TEST_P(EveryHostCall, KilledAtInTurnLosesNothing) {
+  if (WindowsPrograms()) GTEST_SKIP() << "fault-run swaps the calls of the POSIX host layer; the Windows one has no such runner";
   CleanResult();
   for (unsigned long n = static_cast<unsigned long>(GetParam()) + 1;; n += Shards) {
     TempDir dir;

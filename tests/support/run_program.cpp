@@ -8,7 +8,41 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <sstream>
 #include <stdexcept>
+
+namespace {
+
+bool IsWindowsProgram(const std::string& program) {
+  return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
+}
+
+// The runner's words, split at spaces.
+std::vector<std::string> Runner() {
+  std::vector<std::string> words;
+  const char* runner = std::getenv("MORALFIX_TEST_RUNNER");
+  std::istringstream in(runner != nullptr ? runner : "");
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+void JoinLineEnds(std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
+  s = std::move(out);
+}
+
+}  // namespace
+
+std::string ProgramUnderTest(const char* variable, const char* built) {
+  const char* named = std::getenv(variable);
+  return named != nullptr && *named != '\0' ? named : built;
+}
+
+bool WindowsPrograms() { return IsWindowsProgram(MoralfixPath); }
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::filesystem::path& workingDir, const RunOptions& options) {
@@ -19,6 +53,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     if (pipe2(broken, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     close(broken[0]);
   }
+  bool windows = IsWindowsProgram(program);
+  std::vector<std::string> runner = windows ? Runner() : std::vector<std::string>{};
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
@@ -37,10 +73,11 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     dup2(errPipe[1], 2);
     setsid();  // no controlling terminal: the speaker stays silent
     std::vector<char*> argv;
+    for (auto& word : runner) argv.push_back(word.data());
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(outPipe[1]);
@@ -80,5 +117,9 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   int status = 0;
   waitpid(pid, &status, 0);
   result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (windows) {
+    JoinLineEnds(result.Out);
+    JoinLineEnds(result.Err);
+  }
   return result;
 }

@@ -26,5 +26,14 @@ struct RunOptions {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::filesystem::path& workingDir, const RunOptions& options = {});
 
-inline const std::string MoralfixPath = MORALFIX_PATH;
-inline const std::string StartupStatePath = STARTUP_STATE_PATH;
+// The programs under test: the ones built beside the tests, or the ones that
+// the environment names in MORALFIX_PATH and STARTUP_STATE_PATH (the Windows
+// build, run through the command in MORALFIX_TEST_RUNNER, such as wine).
+std::string ProgramUnderTest(const char* variable, const char* built);
+inline const std::string MoralfixPath = ProgramUnderTest("MORALFIX_PATH", MORALFIX_PATH);
+inline const std::string StartupStatePath = ProgramUnderTest("STARTUP_STATE_PATH", STARTUP_STATE_PATH);
+
+// True when the programs under test are Windows programs. Their lines end in
+// "\r\n", which RunProgram gives back as "\n" so that every test compares
+// the same text; a test that cannot hold for them skips with its reason.
+bool WindowsPrograms();
