@@ -45,8 +45,10 @@ int16_t Low16(int32_t value) { return static_cast<int16_t>(value); }
 uint8_t Low8(int32_t value) { return static_cast<uint8_t>(value); }
 
 void StoreSetting(const String& key, const String& value) {
+  static const String systemKeys[] = {"",        "SYSTEM1", "SYSTEM2", "SYSTEM3", "SYSTEM4", "SYSTEM5",
+                                      "SYSTEM6", "SYSTEM7", "SYSTEM8", "SYSTEM9", "SYSTEM10"};
   for (int n = 1; n <= 10; ++n)
-    if (key == Concat({"SYSTEM", IntToStr(n).View()}).View()) GameConfig.SystemName[n] = value;
+    if (key == systemKeys[n].View()) GameConfig.SystemName[n] = value;
   if (key == "COMPNAME") GameConfig.CompName = value;
   if (key == "ADJUST") GameConfig.Adjust = Low16(StrToInt(value));
   if (key == "COMPLAUNCH") GameConfig.CompLaunch = Low16(StrToInt(value));

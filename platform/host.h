@@ -54,10 +54,9 @@ void Sleep(uint16_t milliseconds);
 // name (Windows). It is cut at 127 characters afterwards.
 std::string CommandTail(int argc, char** argv);
 std::string ProgramPath(const char* argv0);
+// Breaks set BreakFlag (platform/run_time.h) from here on.
 void InstallBreakHandlers();
 void RestoreBreakHandlers();
-bool TakeBreak();
-bool BreakRaised();
 [[noreturn]] void ExitProcess(uint8_t status);
 
 }  // namespace Host

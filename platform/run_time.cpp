@@ -9,12 +9,11 @@
 #include "platform/host.h"
 
 ExitRoutine ExitHook;
-
-namespace {
-
 uint8_t ExitCode;
 bool ErrorPending;
 ErrorPlace ErrorAt;
+
+namespace {
 
 // The source files of the program, numbered for the error line. A file not
 // listed gets a number from its name with the high bit set.
@@ -105,10 +104,10 @@ void RunError(uint8_t code, Place where) {
   EndProgram();
 }
 
-bool BreakPending() { return Host::BreakRaised(); }
+volatile std::sig_atomic_t BreakFlag;
 
-void CheckBreak() {
-  if (!Host::TakeBreak()) return;
+void EndOnBreak() {
+  BreakFlag = 0;
   ConsoleWriteLine("^C");
   Halt(255);
 }

@@ -1,6 +1,7 @@
 // The end sequence of the program and the run-time error line.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include "platform/place.h"
 
@@ -10,6 +11,18 @@
 using ExitRoutine = void (*)();
 extern ExitRoutine ExitHook;
 
+// The place that the error line names for a call in the program.
+struct ErrorPlace {
+  uint16_t File;
+  uint16_t Line;
+};
+
+// What the end sequence has recorded, for the exit routines to look at: the
+// exit status, and for a run-time error the place of the failing call.
+extern uint8_t ExitCode;
+extern bool ErrorPending;
+extern ErrorPlace ErrorAt;
+
 // Ends the program with an exit status through the end sequence.
 [[noreturn]] void Halt(uint8_t status);
 
@@ -18,16 +31,15 @@ extern ExitRoutine ExitHook;
 // number of the source file and the line of the failing call.
 [[noreturn]] void RunError(uint8_t code, Place where = Place::current());
 
-// Set when SIGINT, SIGTERM or SIGHUP arrives; the next console write or file
-// operation ends the program with 255 (CheckBreak).
-bool BreakPending();
-void CheckBreak();
+// Set by the host when a break arrives (SIGINT, SIGTERM or SIGHUP); the next
+// console write or file operation ends the program with 255. The test is on
+// every operation's path, so it is one load.
+extern volatile std::sig_atomic_t BreakFlag;
+[[noreturn]] void EndOnBreak();
+inline void CheckBreak() {
+  if (BreakFlag != 0) EndOnBreak();
+}
 
-// The place that the error line names for a call in the program.
-struct ErrorPlace {
-  uint16_t File;
-  uint16_t Line;
-};
 ErrorPlace PlaceOf(const Place& where);
 
 // The run time's own start: the console bound, break and broken-pipe

@@ -31,19 +31,20 @@ namespace Host {
 uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries) {
   entries.clear();
   HostName name = SplitName(pattern);
-  if (name.Base.empty()) return 0;
+  std::string_view base = name.Base();
+  if (base.empty()) return 0;
   DirEntry entry;
   struct stat st;
 
   // A plain name stands for one file, the one that opening it would open.
-  if (!HasWildcards(name.Base)) {
-    std::string path;
+  if (!HasWildcards(base)) {
+    HostPath path;
     if (uint8_t code = ExistingPath(name, path, &st); code != 0) return code;
-    if (!path.empty() && EntryOf(st, path.substr(name.Dir.size()), attrMask, entry)) entries.push_back(entry);
+    if (!path.empty() && EntryOf(st, path.View().substr(name.BaseStart), attrMask, entry)) entries.push_back(entry);
     return 0;
   }
 
-  DIR* dir = Sys.opendir(name.DirPath());
+  DIR* dir = Sys.opendir(name.Dir().c_str());
   if (dir == nullptr) return IsMissing(errno) || errno == EACCES ? 0 : DosErrorFromHost(errno, HostOp::Read);
   uint8_t code = 0;
   for (;;) {
@@ -54,8 +55,8 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
       break;
     }
     std::string_view entryName = e->d_name;
-    if (entryName == "." || entryName == ".." || !WildcardMatch(name.Base, entryName)) continue;
-    if (Sys.stat((name.Dir + std::string(entryName)).c_str(), &st) != 0) {
+    if (entryName == "." || entryName == ".." || !WildcardMatch(base, entryName)) continue;
+    if (Sys.stat(name.WithBase(entryName).c_str(), &st) != 0) {
       // Gone since the listing, or a dangling link: no entry.
       if (IsMissing(errno)) continue;
       code = DosErrorFromHost(errno, HostOp::Other);

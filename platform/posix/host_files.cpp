@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
 
 #include "platform/dos_error.h"
 #include "platform/host.h"
@@ -14,9 +13,9 @@
 namespace {
 
 bool DirectoryMissing(const HostName& name) {
-  if (name.Dir.empty()) return false;
+  if (!name.HasDir()) return false;
   struct stat st;
-  return Sys.stat(name.Dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+  return Sys.stat(name.Dir().c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
 }
 
 uint8_t MissingError(const HostName& name) {
@@ -41,15 +40,15 @@ namespace Host {
 
 uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
   HostName name = SplitName(dosName);
-  if (name.Base.empty()) return MissingError(name);
+  if (name.Base().empty()) return MissingError(name);
   int flags = (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC;
   // The exact spelling costs no directory listing.
-  int fd = Sys.open(name.Path().c_str(), flags, 0);
+  int fd = Sys.open(name.Full.c_str(), flags, 0);
   if (fd < 0 && errno == ENOENT) {
-    std::string other;
+    HostPath other;
     if (uint8_t code = FindOtherSpelling(name, other); code != 0) return code;
     if (other.empty()) return MissingError(name);
-    fd = Sys.open((name.Dir + other).c_str(), flags, 0);
+    fd = Sys.open(name.WithBase(other.View()).c_str(), flags, 0);
   }
   if (fd < 0) return Fail(HostOp::Other, name);
   struct stat st;
@@ -67,15 +66,15 @@ uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
 
 uint8_t CreateFile(std::string_view dosName, Handle& handle) {
   HostName name = SplitName(dosName);
-  if (name.Base.empty()) return MissingError(name);
-  std::string path;
+  if (name.Base().empty()) return MissingError(name);
+  HostPath path;
   struct stat st;
   if (uint8_t code = ExistingPath(name, path, &st); code != 0) return code;
   // Never empty a read-only file or a directory before refusing it.
   if (!path.empty()) {
     if (uint8_t code = RefuseForWriting(st); code != 0) return code;
   } else {
-    path = name.Path();
+    path = name.Full;
   }
   int fd = Sys.open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return Fail(HostOp::Other, name);
@@ -138,7 +137,7 @@ uint8_t CloseFile(Handle handle) {
 
 uint8_t DeleteFile(std::string_view dosName) {
   HostName name = SplitName(dosName);
-  std::string path;
+  HostPath path;
   struct stat st;
   if (uint8_t code = ExistingPath(name, path, &st); code != 0) return code;
   if (path.empty()) return MissingError(name);
@@ -150,29 +149,29 @@ uint8_t DeleteFile(std::string_view dosName) {
 uint8_t RenameFile(std::string_view fromName, std::string_view toName) {
   HostName from = SplitName(fromName);
   HostName to = SplitName(toName);
-  std::string fromPath, toPath;
+  HostPath fromPath, toPath;
   if (uint8_t code = ExistingPath(from, fromPath); code != 0) return code;
   if (fromPath.empty()) return MissingError(from);
   if (uint8_t code = ExistingPath(to, toPath); code != 0) return code;
   // DOS never renames over an existing file.
   if (!toPath.empty()) return DosError::AccessDenied;
-  if (Sys.rename(fromPath.c_str(), to.Path().c_str()) != 0) return Fail(HostOp::Other, to);
+  if (Sys.rename(fromPath.c_str(), to.Full.c_str()) != 0) return Fail(HostOp::Other, to);
   return 0;
 }
 
 uint8_t ReplaceFile(std::string_view newName, std::string_view oldName) {
   HostName from = SplitName(newName);
   HostName to = SplitName(oldName);
-  std::string fromPath, toPath;
+  HostPath fromPath, toPath;
   struct stat st;
   if (uint8_t code = ExistingPath(from, fromPath); code != 0) return code;
   if (fromPath.empty()) return MissingError(from);
   if (uint8_t code = ExistingPath(to, toPath, &st); code != 0) return code;
-  if (toPath.empty()) toPath = to.Path();
+  if (toPath.empty()) toPath = to.Full;
   else if (uint8_t code = RefuseForWriting(st); code != 0) return code;
   if (Sys.rename(fromPath.c_str(), toPath.c_str()) != 0) return Fail(HostOp::Other, to);
   // The rename itself must reach the disk before the program goes on.
-  int dir = Sys.open(to.DirPath(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  int dir = Sys.open(to.Dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dir < 0) return Fail(HostOp::Other, to);
   uint8_t code = 0;
   if (Sys.fsync(dir) != 0 && errno != EINVAL) code = DosErrorFromHost(errno, HostOp::Write);

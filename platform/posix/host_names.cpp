@@ -1,22 +1,49 @@
 #include "platform/posix/host_names.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/dos_error.h"
 #include "platform/files.h"
 #include "platform/posix/host_calls.h"
 
 namespace {
+
 char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+void Set(HostPath& path, std::string_view a, std::string_view b = {}) {
+  std::size_t n = std::min(a.size() + b.size(), MaxHostPath - 1);
+  std::size_t first = std::min(a.size(), n);
+  std::memcpy(path.Text, a.data(), first);
+  std::memcpy(path.Text + first, b.data(), n - first);
+  path.Text[n] = '\0';
+  path.Length = n;
+}
+
 }  // namespace
 
+HostPath HostName::Dir() const {
+  HostPath dir;
+  Set(dir, HasDir() ? Full.View().substr(0, BaseStart) : std::string_view("."));
+  return dir;
+}
+
+HostPath HostName::WithBase(std::string_view base) const {
+  HostPath path;
+  Set(path, Full.View().substr(0, BaseStart), base);
+  return path;
+}
+
 HostName SplitName(std::string_view dosName) {
-  std::string name(dosName.substr(0, MaxFileName));
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  std::size_t slash = name.rfind('/');
-  if (slash == std::string::npos) return {"", name};
-  return {name.substr(0, slash + 1), name.substr(slash + 1)};
+  HostName name;
+  Set(name.Full, dosName.substr(0, MaxFileName));
+  name.BaseStart = 0;
+  for (std::size_t i = 0; i < name.Full.Length; ++i) {
+    if (name.Full.Text[i] == '\\') name.Full.Text[i] = '/';
+    if (name.Full.Text[i] == '/') name.BaseStart = i + 1;
+  }
+  return name;
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -28,42 +55,41 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 bool IsMissing(int hostError) { return hostError == ENOENT || hostError == ENOTDIR; }
 
-uint8_t FindOtherSpelling(const HostName& name, std::string& found) {
-  found.clear();
-  DIR* dir = Sys.opendir(name.DirPath());
+uint8_t FindOtherSpelling(const HostName& name, HostPath& found) {
+  found = HostPath{};
+  DIR* dir = Sys.opendir(name.Dir().c_str());
   if (dir == nullptr) return IsMissing(errno) || errno == EACCES ? 0 : DosErrorFromHost(errno, HostOp::Read);
-  bool any = false;
+  std::string_view base = name.Base();
   for (;;) {
     errno = 0;
     dirent* entry = Sys.readdir(dir);
     if (entry == nullptr) break;
     std::string_view entryName = entry->d_name;
-    if (!SameIgnoringCase(entryName, name.Base)) continue;
-    if (!any || entryName < found) found = std::string(entryName);
-    any = true;
+    if (!SameIgnoringCase(entryName, base)) continue;
+    if (found.empty() || entryName < found.View()) Set(found, entryName);
   }
   int err = errno;
   Sys.closedir(dir);
   if (err != 0) {
-    found.clear();
+    found = HostPath{};
     return DosErrorFromHost(err, HostOp::Read);
   }
   return 0;
 }
 
-uint8_t ExistingPath(const HostName& name, std::string& path, struct stat* st) {
+uint8_t ExistingPath(const HostName& name, HostPath& path, struct stat* st) {
   struct stat ignored;
   if (st == nullptr) st = &ignored;
-  path.clear();
-  if (Sys.stat(name.Path().c_str(), st) == 0) {
-    path = name.Path();
+  path = HostPath{};
+  if (Sys.stat(name.Full.c_str(), st) == 0) {
+    path = name.Full;
     return 0;
   }
   if (!IsMissing(errno)) return DosErrorFromHost(errno, HostOp::Other);
-  std::string other;
+  HostPath other;
   if (uint8_t code = FindOtherSpelling(name, other); code != 0 || other.empty()) return code;
-  if (Sys.stat((name.Dir + other).c_str(), st) != 0)
-    return IsMissing(errno) ? 0 : DosErrorFromHost(errno, HostOp::Other);
-  path = name.Dir + other;
+  HostPath candidate = name.WithBase(other.View());
+  if (Sys.stat(candidate.c_str(), st) != 0) return IsMissing(errno) ? 0 : DosErrorFromHost(errno, HostOp::Other);
+  path = candidate;
   return 0;
 }

@@ -1,17 +1,37 @@
 // DOS names on a POSIX directory: "\" as a separator, the first 79
-// characters, and case-insensitive look-up.
+// characters, and case-insensitive look-up. Names are built in fixed buffers:
+// the planet loop opens files two hundred times and should cost its system
+// calls, not allocations.
 #pragma once
-
-#include <string>
-#include <string_view>
 
 #include <sys/stat.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// Room for a DOS name's directory part and any host entry name.
+inline constexpr std::size_t MaxHostPath = 80 + 256;
+
+struct HostPath {
+  // Only the text up to Length and its terminating NUL are ever set.
+  char Text[MaxHostPath];
+  std::size_t Length = 0;
+  HostPath() { Text[0] = '\0'; }
+  const char* c_str() const { return Text; }
+  bool empty() const { return Length == 0; }
+  std::string_view View() const { return {Text, Length}; }
+};
+
 struct HostName {
-  std::string Dir;   // "" for the current directory, else ending in "/"
-  std::string Base;  // as the program spells it
-  std::string Path() const { return Dir + Base; }
-  const char* DirPath() const { return Dir.empty() ? "." : Dir.c_str(); }
+  HostPath Full;           // the name as the program spells it, "\" made "/"
+  std::size_t BaseStart;   // where the part after the last "/" begins
+  std::string_view Base() const { return Full.View().substr(BaseStart); }
+  bool HasDir() const { return BaseStart > 0; }
+  // The directory part ("." for the current one) in a buffer of its own.
+  HostPath Dir() const;
+  // The directory part joined with another entry name.
+  HostPath WithBase(std::string_view base) const;
 };
 
 HostName SplitName(std::string_view dosName);
@@ -23,6 +43,7 @@ bool IsMissing(int hostError);
 // The host path of an existing entry: the exact spelling, else the first
 // other spelling in byte order; empty when there is none. The directory is
 // read anew each time; nothing is cached. Returns 0 or a DOS code.
-uint8_t ExistingPath(const HostName& name, std::string& path, struct stat* st = nullptr);
-// Another spelling of the name in its directory, the first in byte order.
-uint8_t FindOtherSpelling(const HostName& name, std::string& found);
+uint8_t ExistingPath(const HostName& name, HostPath& path, struct stat* st = nullptr);
+// Another spelling of the name in its directory, the first in byte order;
+// empty when there is none.
+uint8_t FindOtherSpelling(const HostName& name, HostPath& found);

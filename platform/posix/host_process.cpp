@@ -13,12 +13,11 @@
 #include "platform/dos_error.h"
 #include "platform/host.h"
 #include "platform/posix/host_calls.h"
+#include "platform/run_time.h"
 
 namespace {
 
-volatile sig_atomic_t BreakSignal = 0;
-
-void OnBreak(int) { BreakSignal = 1; }
+void OnBreak(int) { BreakFlag = 1; }
 
 struct sigaction SavedInt, SavedTerm, SavedHup, SavedPipe;
 
@@ -128,14 +127,6 @@ void RestoreBreakHandlers() {
   sigaction(SIGTERM, &SavedTerm, nullptr);
   sigaction(SIGHUP, &SavedHup, nullptr);
   sigaction(SIGPIPE, &SavedPipe, nullptr);
-}
-
-bool BreakRaised() { return BreakSignal != 0; }
-
-bool TakeBreak() {
-  if (BreakSignal == 0) return false;
-  BreakSignal = 0;
-  return true;
 }
 
 void ExitProcess(uint8_t status) { _exit(status); }

@@ -1,0 +1,71 @@
+# Installing moralfix and packing it: the program and its manual page, a
+# Debian package, and on a Windows build a ZIP. startup-state is a test tool
+# and stays out of every one of them.
+include(GNUInstallDirs)
+
+# Directories the install makes are 755 whatever the umask, as in Debian's
+# packages.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_PACKAGE_NAME moralfix)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "set the morale of every planet of a Vantorra game to 100")
+# Packages carry the program without its debugging information.
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # A flat folder a sysop unpacks next to the game: the program, the README
+  # and the manual page as text, both with DOS line ends.
+  install(TARGETS moralfix RUNTIME DESTINATION .)
+  set(windows_texts ${CMAKE_BINARY_DIR}/windows)
+  # The formatters run on the build machine, also when cross-compiling.
+  find_program(MANDOC_EXECUTABLE mandoc NO_CMAKE_FIND_ROOT_PATH)
+  find_program(GROFF_EXECUTABLE groff NO_CMAKE_FIND_ROOT_PATH)
+  set(windows_text_files ${windows_texts}/README.txt)
+  if(MANDOC_EXECUTABLE OR GROFF_EXECUTABLE)
+    list(APPEND windows_text_files ${windows_texts}/moralfix.txt)
+  else()
+    message(WARNING "Neither mandoc nor groff found: the package goes without the manual page")
+  endif()
+  add_custom_command(
+    OUTPUT ${windows_text_files}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DOUTPUT_DIR=${windows_texts}
+            -DMANDOC=${MANDOC_EXECUTABLE} -DGROFF=${GROFF_EXECUTABLE}
+            -P ${CMAKE_SOURCE_DIR}/man/windows_texts.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/man/moralfix.1
+            ${CMAKE_SOURCE_DIR}/man/windows_texts.cmake
+    COMMENT "Writing README.txt and the manual page as text")
+  add_custom_target(windows_texts ALL DEPENDS ${windows_text_files})
+  install(FILES ${windows_text_files} DESTINATION .)
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME moralfix-${PROJECT_VERSION}-win64)
+else()
+  install(TARGETS moralfix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES man/moralfix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(MORALFIX_PACKAGE_MAINTAINER "moralfix developers <moralfix@example.org>"
+    CACHE STRING "Maintainer field of the Debian package")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MORALFIX_PACKAGE_MAINTAINER}")
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "moralfix is the Vantorra Moral Fixer Program, the maintenance utility of
+the Vantorra door game, as a native program: run in the game's directory,
+it sets the morale of every planet in PLANETS.VT to 100, after converting
+old user and planet files and reading the game's settings and star map,
+as the DOS program did.")
+  # Depends as dpkg-shlibdeps computes it from the program's libraries.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Debian keeps its manual pages compressed; the page is compressed in the
+  # staged tree only, so that an install from source leaves it readable.
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/man/compress_for_package.cmake)
+endif()
+
+include(CPack)
+
+if(BUILD_TESTING)
+  add_subdirectory(tests/package)
+endif()

@@ -1,0 +1,31 @@
+# Writes the texts of the Windows package, with DOS line ends: README.txt
+# from README.md, and moralfix.txt, the manual page as plain text, when a
+# formatter (mandoc or groff) was found.
+#   cmake -DSOURCE_DIR=dir -DOUTPUT_DIR=dir [-DMANDOC=path] [-DGROFF=path] -P windows_texts.cmake
+
+function(write_dos_text path text)
+  string(REGEX REPLACE "\r?\n" "\r\n" text "${text}")
+  file(WRITE "${path}" "${text}")
+endfunction()
+
+file(READ "${SOURCE_DIR}/README.md" readme)
+write_dos_text("${OUTPUT_DIR}/README.txt" "${readme}")
+
+if(MANDOC)
+  set(render "${MANDOC}" -T ascii)
+elseif(GROFF)
+  # -c: bold and underline as overstrikes, as mandoc writes them.
+  set(render "${GROFF}" -man -T ascii -P -c)
+else()
+  return()
+endif()
+execute_process(COMMAND ${render} "${SOURCE_DIR}/man/moralfix.1"
+  OUTPUT_VARIABLE page RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "Could not render the manual page: ${errors}")
+endif()
+# An overstruck character is a character, a backspace and the character to
+# show (after itself for bold, after an underscore for underline).
+string(ASCII 8 backspace)
+string(REGEX REPLACE ".${backspace}" "" page "${page}")
+write_dos_text("${OUTPUT_DIR}/moralfix.txt" "${page}")

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks its files and control data, unpacks it
+# into a scratch root and runs the unpacked program on a copy of examples/.
+#   debian_package_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION PROGRAM
+source "$(dirname "$0")/common.sh"
+cpack=$1
+build=$2
+source_dir=$3
+version=$4
+program=$5
+
+# CPack computes Depends with dpkg-shlibdeps, which needs file(1) to find
+# the programs in the package.
+need dpkg dpkg-deb dpkg-shlibdeps file gzip od
+arch=$(dpkg --print-architecture)
+
+"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  fail "cpack could not build the package:
+$(cat "$scratch/cpack.log")"
+deb=$scratch/out/moralfix_${version}_${arch}.deb
+[[ -f $deb ]] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/out")"
+
+echo "== dpkg-deb -c $(basename "$deb")"
+dpkg-deb -c "$deb"
+expect_same "files of the package (mode, owner, name)" "drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/bin/
+-rwxr-xr-x root/root ./usr/bin/moralfix
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/man/
+drwxr-xr-x root/root ./usr/share/man/man1/
+-rw-r--r-- root/root ./usr/share/man/man1/moralfix.1.gz" \
+  "$(dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }')"
+
+echo "== dpkg-deb -I $(basename "$deb")"
+dpkg-deb -I "$deb"
+expect_same "package, version, architecture" "moralfix $version $arch" \
+  "$(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version) $(dpkg-deb -f "$deb" Architecture)"
+
+root=$scratch/root
+dpkg -x "$deb" "$root"
+
+# Depends as Debian's own tool computes it for the program in the package.
+mkdir -p "$scratch/shlibs/debian"
+touch "$scratch/shlibs/debian/control"
+computed=$(cd "$scratch/shlibs" && dpkg-shlibdeps -O "$root/usr/bin/moralfix" 2>/dev/null)
+computed=${computed#shlibs:Depends=}
+# (Nothing, for the statically linked program: it needs no shared library.)
+expect_same "Depends" "$computed" "$(dpkg-deb -f "$deb" Depends)"
+
+# The page compressed as Debian does it: whole, and without a time stamp.
+manual=$root/usr/share/man/man1/moralfix.1.gz
+gzip -dc "$manual" | cmp -s - "$source_dir/man/moralfix.1" || fail "the packaged manual page is not man/moralfix.1"
+expect_same "time stamp in the compressed page" " 00 00 00 00" "$(od -An -tx1 -j4 -N4 "$manual")"
+
+# The unpacked program on the example game does what the program built does.
+run() { # run NAME PROGRAM: runs it on its own copy of examples/
+  mkdir -p "$scratch/$1"
+  cp -r "$source_dir/examples/." "$scratch/$1"
+  local status=0
+  (cd "$scratch/$1" && "$2" >"$scratch/$1.out" 2>"$scratch/$1.err") || status=$?
+  echo "$status" >"$scratch/$1.status"
+}
+run packaged "$root/usr/bin/moralfix"
+run built "$program"
+
+expect_same "exit status of the packaged program" 0 "$(cat "$scratch/packaged.status")"
+printf 'Vantorra Moral Fixer Program\n%s' "$(printf '.%.0s' {1..100})" >"$scratch/expected.out"
+cmp -s "$scratch/expected.out" "$scratch/packaged.out" ||
+  fail "output of the packaged program: $(od -c "$scratch/packaged.out" | head)"
+[[ -s $scratch/packaged.err ]] && fail "the packaged program wrote errors: $(cat "$scratch/packaged.err")"
+for part in status out err; do
+  cmp -s "$scratch/built.$part" "$scratch/packaged.$part" || fail "$part differs from the built program's run"
+done
+diff -r "$scratch/built" "$scratch/packaged" >/dev/null || fail "the two runs left different game directories"
+morale=$(od -An -v -tu1 -w256 "$scratch/packaged/PLANETS.VT" | awk '{ print $6 }' | sort -u)
+expect_same "morale of every planet" 100 "$morale"
