@@ -1,30 +1,29 @@
 // Console streams, clock, speaker, break and the process on a Windows host.
 #include <stdlib.h>
 
-#include <atomic>
 #include <string>
 
 #include "platform/dos_error.h"
 #include "platform/host.h"
+#include "platform/run_time.h"
 #include "platform/win32/command_tail.h"
 #include "platform/win32/host_calls.h"
 
 namespace {
 
-std::atomic<bool> BreakSignal{false};
-
-// The handler runs in a thread of its own that Windows starts for the event.
+// The handler runs in a thread of its own that Windows starts for the event;
+// the flag is one aligned word, written whole.
 BOOL WINAPI OnControl(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      BreakSignal = true;
+      BreakFlag = 1;
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       // Windows ends the process once the handler returns: hold it until the
       // program has ended through its end sequence, or Windows' time is up.
-      BreakSignal = true;
+      BreakFlag = 1;
       ::Sleep(INFINITE);
       return TRUE;
     default:
@@ -129,10 +128,6 @@ void InstallBreakHandlers() {
 }
 
 void RestoreBreakHandlers() { ::SetConsoleCtrlHandler(OnControl, FALSE); }
-
-bool BreakRaised() { return BreakSignal; }
-
-bool TakeBreak() { return BreakSignal.exchange(false); }
 
 void ExitProcess(uint8_t status) { _exit(status); }
 
