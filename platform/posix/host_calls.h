@@ -18,9 +18,8 @@ struct HostCalls {
   int (*ftruncate)(int fd, off_t length);
   int (*rename)(const char* from, const char* to);
   int (*unlink)(const char* path);
-  DIR* (*opendir)(const char* path);
-  struct dirent* (*readdir)(DIR* dir);
-  int (*closedir)(DIR* dir);
+  // Directory entries into a buffer, as the kernel gives them; 0 at the end.
+  ssize_t (*getdents64)(int fd, void* buffer, size_t length);
 };
 
 extern HostCalls Sys;

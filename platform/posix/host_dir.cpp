@@ -6,6 +6,7 @@
 #include "platform/dos_error.h"
 #include "platform/host.h"
 #include "platform/posix/host_calls.h"
+#include "platform/posix/host_dir_reader.h"
 #include "platform/posix/host_names.h"
 
 namespace {
@@ -44,17 +45,11 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
     return 0;
   }
 
-  DIR* dir = Sys.opendir(name.Dir().c_str());
-  if (dir == nullptr) return IsMissing(errno) || errno == EACCES ? 0 : DosErrorFromHost(errno, HostOp::Read);
+  DirReader dir;
+  if (uint8_t code = OpenDirectory(dir, name.Dir().c_str()); code != 0) return code;
+  std::string_view entryName;
   uint8_t code = 0;
-  for (;;) {
-    errno = 0;
-    dirent* e = Sys.readdir(dir);
-    if (e == nullptr) {
-      if (errno != 0) code = DosErrorFromHost(errno, HostOp::Read);
-      break;
-    }
-    std::string_view entryName = e->d_name;
+  while (NextEntry(dir, entryName, code)) {
     if (entryName == "." || entryName == ".." || !WildcardMatch(base, entryName)) continue;
     if (Sys.stat(name.WithBase(entryName).c_str(), &st) != 0) {
       // Gone since the listing, or a dangling link: no entry.
@@ -64,7 +59,7 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
     }
     if (EntryOf(st, entryName, attrMask, entry)) entries.push_back(entry);
   }
-  Sys.closedir(dir);
+  CloseDirectory(dir);
   if (code != 0) {
     entries.clear();
     return code;

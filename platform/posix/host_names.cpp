@@ -7,6 +7,7 @@
 #include "platform/dos_error.h"
 #include "platform/files.h"
 #include "platform/posix/host_calls.h"
+#include "platform/posix/host_dir_reader.h"
 
 namespace {
 
@@ -57,24 +58,18 @@ bool IsMissing(int hostError) { return hostError == ENOENT || hostError == ENOTD
 
 uint8_t FindOtherSpelling(const HostName& name, HostPath& found) {
   found = HostPath{};
-  DIR* dir = Sys.opendir(name.Dir().c_str());
-  if (dir == nullptr) return IsMissing(errno) || errno == EACCES ? 0 : DosErrorFromHost(errno, HostOp::Read);
+  DirReader dir;
+  if (uint8_t code = OpenDirectory(dir, name.Dir().c_str()); code != 0) return code;
   std::string_view base = name.Base();
-  for (;;) {
-    errno = 0;
-    dirent* entry = Sys.readdir(dir);
-    if (entry == nullptr) break;
-    std::string_view entryName = entry->d_name;
+  std::string_view entryName;
+  uint8_t code = 0;
+  while (NextEntry(dir, entryName, code)) {
     if (!SameIgnoringCase(entryName, base)) continue;
     if (found.empty() || entryName < found.View()) Set(found, entryName);
   }
-  int err = errno;
-  Sys.closedir(dir);
-  if (err != 0) {
-    found = HostPath{};
-    return DosErrorFromHost(err, HostOp::Read);
-  }
-  return 0;
+  CloseDirectory(dir);
+  if (code != 0) found = HostPath{};
+  return code;
 }
 
 uint8_t ExistingPath(const HostName& name, HostPath& path, struct stat* st) {

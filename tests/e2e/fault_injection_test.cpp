@@ -72,7 +72,7 @@ const Reference& CleanResult() {
 // The DOS code of a failed disk operation of each kind.
 int ExpectedCode(const std::string& kind) {
   static const std::map<std::string, int> codes = {
-      {"pread", 161}, {"readdir", 161}, {"opendir", 161}, {"pwrite", 160}, {"write", 160},
+      {"pread", 161}, {"getdents64", 161}, {"pwrite", 160}, {"write", 160},
       {"fsync", 160}, {"ftruncate", 160}, {"close", 160}};
   auto it = codes.find(kind);
   return it == codes.end() ? 162 : it->second;
@@ -121,25 +121,37 @@ void ExpectACleanRunFinishesTheWork(const TempDir& dir, const std::string& where
 
 class EveryHostCall : public ::testing::TestWithParam<int> {};
 
+// fault-run on an old game with call n failed or killed at.
+struct FaultedRun {
+  RunResult Result;
+  FaultState State;
+  std::string Where;
+};
+
+FaultedRun RunFaulted(const TempDir& dir, const char* mode, unsigned long n) {
+  LayOldGame(dir);
+  std::filesystem::path statePath = dir / "fault.state";
+  FaultedRun run;
+  run.Result = RunProgram(FaultRunPath, {statePath.string(), mode, std::to_string(n)}, dir.Path);
+  run.State = ReadState(statePath);
+  std::filesystem::remove(statePath);
+  run.Where = std::string(mode) + " at call " + std::to_string(n) + " (" + run.State.Kind + ")";
+  return run;
+}
+
 TEST_P(EveryHostCall, FailedInTurnIsReportedAndLosesNothing) {
   if (WindowsPrograms()) GTEST_SKIP() << "fault-run swaps the calls of the POSIX host layer; the Windows one has no such runner";
-  CleanResult();
+  const Reference& ref = CleanResult();
   unsigned long calls = 0;
   for (unsigned long n = static_cast<unsigned long>(GetParam()) + 1;; n += Shards) {
     TempDir dir;
-    LayOldGame(dir);
-    std::filesystem::path statePath = dir / "fault.state";
-    RunResult r = RunProgram(FaultRunPath, {statePath.string(), "fail", std::to_string(n)}, dir.Path);
-    FaultState state = ReadState(statePath);
-    std::filesystem::remove(statePath);
-    std::string where = "call " + std::to_string(n) + " (" + state.Kind + ")";
+    auto [r, state, where] = RunFaulted(dir, "fail", n);
     if (!state.Fired) {
       EXPECT_EQ(r.Status, 0) << where << r.Err;
       calls = state.Calls;
       break;
     }
     ExpectNothingLostOrTorn(dir, where);
-    const Reference& ref = CleanResult();
     bool sameAsClean = dir.Read("USERS.VT") == ref.Users && dir.Read("PLANETS.VT") == ref.Planets &&
                        dir.Read("ALLIES.DAT") == ref.Allies;
     if (r.Status == 0) {
@@ -160,16 +172,11 @@ TEST_P(EveryHostCall, KilledAtInTurnLosesNothing) {
   CleanResult();
   for (unsigned long n = static_cast<unsigned long>(GetParam()) + 1;; n += Shards) {
     TempDir dir;
-    LayOldGame(dir);
-    std::filesystem::path statePath = dir / "fault.state";
-    RunResult r = RunProgram(FaultRunPath, {statePath.string(), "kill", std::to_string(n)}, dir.Path);
-    FaultState state = ReadState(statePath);
-    std::filesystem::remove(statePath);
+    auto [r, state, where] = RunFaulted(dir, "kill", n);
     if (!state.Fired) {
       EXPECT_EQ(r.Status, 0) << r.Err;
       break;
     }
-    std::string where = "killed at call " + std::to_string(n) + " (" + state.Kind + ")";
     EXPECT_EQ(r.Status, 128 + SIGKILL) << where;
     ExpectNothingLostOrTorn(dir, where);
     ExpectACleanRunFinishesTheWork(dir, where);

@@ -53,9 +53,7 @@ int Fsync(int fd) { return Hit("fsync") ? -1 : RealSys.fsync(fd); }
 int Ftruncate(int fd, off_t n) { return Hit("ftruncate") ? -1 : RealSys.ftruncate(fd, n); }
 int Rename(const char* a, const char* b) { return Hit("rename") ? -1 : RealSys.rename(a, b); }
 int Unlink(const char* p) { return Hit("unlink") ? -1 : RealSys.unlink(p); }
-DIR* Opendir(const char* p) { return Hit("opendir") ? nullptr : RealSys.opendir(p); }
-dirent* Readdir(DIR* d) { return Hit("readdir") ? nullptr : RealSys.readdir(d); }
-int Closedir(DIR* d) { return Hit("closedir") ? -1 : RealSys.closedir(d); }
+ssize_t Getdents(int fd, void* b, size_t n) { return Hit("getdents64") ? -1 : RealSys.getdents64(fd, b, n); }
 
 }  // namespace
 
@@ -73,7 +71,7 @@ int main(int argc, char** argv) {
   RunMode = std::strcmp(argv[2], "fail") == 0 ? Mode::Fail : std::strcmp(argv[2], "kill") == 0 ? Mode::Kill : Mode::Count;
   Target = std::strtoul(argv[3], nullptr, 10);
 
-  Sys = {Open, Close, Pread, Pwrite, Write, Fstat, Stat, Fsync, Ftruncate, Rename, Unlink, Opendir, Readdir, Closedir};
+  Sys = {Open, Close, Pread, Pwrite, Write, Fstat, Stat, Fsync, Ftruncate, Rename, Unlink, Getdents};
 
   std::vector<char*> args{argv[0]};
   for (int i = 4; i < argc; ++i) args.push_back(argv[i]);

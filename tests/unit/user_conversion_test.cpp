@@ -41,9 +41,7 @@ HostCalls FailingCalls() {
   c.ftruncate = [](int fd, off_t n) { return FailNow() ? -1 : RealSys.ftruncate(fd, n); };
   c.rename = [](const char* a, const char* b) { return FailNow() ? -1 : RealSys.rename(a, b); };
   c.unlink = [](const char* p) { return FailNow() ? -1 : RealSys.unlink(p); };
-  c.opendir = [](const char* p) { return FailNow() ? nullptr : RealSys.opendir(p); };
-  c.readdir = [](DIR* d) { return FailNow() ? nullptr : RealSys.readdir(d); };
-  c.closedir = [](DIR* d) { return FailNow() ? -1 : RealSys.closedir(d); };
+  c.getdents64 = [](int fd, void* b, size_t n) -> ssize_t { return FailNow() ? -1 : RealSys.getdents64(fd, b, n); };
   return c;
 }
 
