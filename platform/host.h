@@ -1,6 +1,7 @@
 // The host services under the platform layer: one implementation per host
-// system (platform/posix/, platform/win32/), chosen by the build. Each call returns 0 or the
-// DOS error code of its failure; nothing here ends the program.
+// system (platform/posix/, platform/win32/), chosen by the build. Each call
+// returns 0 or the DOS error code of its failure; nothing here ends the
+// program.
 #pragma once
 
 #include <cstddef>

@@ -33,8 +33,9 @@ BOOL WINAPI OnControl(DWORD event) {
   }
 }
 
-// Only the PC speaker's one tone is made (Beep's 1000 Hz); it sounds for the
-// wait that follows it, as a tone sounds between on and off.
+// The program sounds one tone, Beep's 1000 Hz. Windows' Beep sounds it for
+// the wait that follows the tone's start, as the speaker sounds between on
+// and off.
 constexpr DWORD ToneHertz = 1000;
 bool ToneOn = false;
 
