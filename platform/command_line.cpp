@@ -24,13 +24,7 @@ void SetCommandTail(std::string_view tail, std::string_view programPath) {
 }
 
 void SetCommandLine(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-    if (tail.size() >= MaxCommandTail) break;
-  }
-  SetCommandTail(tail, Host::ProgramPath(argc > 0 ? argv[0] : nullptr));
+  SetCommandTail(Host::CommandTail(argc, argv), Host::ProgramPath(argc > 0 ? argv[0] : nullptr));
 }
 
 int ParamCount() { return static_cast<int>(Arguments.size()); }

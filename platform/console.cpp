@@ -25,8 +25,8 @@ void LineFeed() {
   else ScrollUp();
 }
 
-// The text to the screen, and the same text to standard output with "\n"
-// as the line end, in one write.
+// The text to the screen, and the same text to standard output with the
+// host's line end, in one write.
 void Emit(std::string_view text, bool lineEnd, Place where) {
   CheckBreak();
   ScreenWrite(text);
@@ -36,13 +36,14 @@ void Emit(std::string_view text, bool lineEnd, Place where) {
   const char* bytes = text.data();
   std::size_t count = text.size();
   if (lineEnd) {
-    if (count < sizeof small) {
+    if (count + Host::LineEnd.size() <= sizeof small) {
       text.copy(small, count);
-      small[count++] = '\n';
+      Host::LineEnd.copy(small + count, Host::LineEnd.size());
+      count += Host::LineEnd.size();
       bytes = small;
     } else {
       large.assign(text);
-      large += '\n';
+      large += Host::LineEnd;
       bytes = large.data();
       count = large.size();
     }

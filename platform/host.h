@@ -1,6 +1,7 @@
 // The host services under the platform layer: one implementation per host
-// system (platform/posix/), chosen by the build. Each call returns 0 or the
-// DOS error code of its failure; nothing here ends the program.
+// system (platform/posix/, platform/win32/), chosen by the build. Each call
+// returns 0 or the DOS error code of its failure; nothing here ends the
+// program.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,10 @@ uint8_t ReplaceFile(std::string_view newName, std::string_view oldName);
 // of the disk is.
 uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries);
 
+// The line end of the host's text streams (the console's and the error
+// line): "\n" on POSIX, "\r\n" on Windows.
+extern const std::string_view LineEnd;
+
 uint8_t WriteStandardOutput(const char* bytes, std::size_t count);
 uint8_t CloseStandardOutput();
 void WriteStandardError(std::string_view text);
@@ -45,6 +50,10 @@ DosDateTime LocalClock();
 void Bell();
 void Sleep(uint16_t milliseconds);
 
+// The command tail as the host gives it: the arguments joined by single
+// spaces (POSIX), or the process's own command line after the program's
+// name (Windows). It is cut at 127 characters afterwards.
+std::string CommandTail(int argc, char** argv);
 std::string ProgramPath(const char* argv0);
 // Breaks set BreakFlag (platform/run_time.h) from here on.
 void InstallBreakHandlers();

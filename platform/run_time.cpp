@@ -1,6 +1,7 @@
 #include "platform/run_time.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "platform/command_line.h"
@@ -75,9 +76,11 @@ uint16_t FileNumber(std::string_view path) {
   Host::RestoreBreakHandlers();
   if (ErrorPending) {
     char line[64];
-    std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.\n", static_cast<unsigned>(ExitCode),
-                  static_cast<unsigned>(ErrorAt.File), static_cast<unsigned>(ErrorAt.Line));
-    Host::WriteStandardError(line);
+    int n = std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.", static_cast<unsigned>(ExitCode),
+                          static_cast<unsigned>(ErrorAt.File), static_cast<unsigned>(ErrorAt.Line));
+    std::string text(line, static_cast<std::size_t>(n));
+    text += Host::LineEnd;
+    Host::WriteStandardError(text);
   }
   Host::ExitProcess(ExitCode);
 }

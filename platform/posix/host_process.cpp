@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/command_line.h"
 #include "platform/dos_error.h"
 #include "platform/host.h"
 #include "platform/posix/host_calls.h"
@@ -23,6 +24,8 @@ struct sigaction SavedInt, SavedTerm, SavedHup, SavedPipe;
 }  // namespace
 
 namespace Host {
+
+const std::string_view LineEnd = "\n";
 
 uint8_t WriteStandardOutput(const char* bytes, std::size_t count) {
   std::size_t done = 0;
@@ -84,6 +87,16 @@ void Sleep(uint16_t milliseconds) {
   timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
   while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
   }
+}
+
+std::string CommandTail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+    if (tail.size() >= MaxCommandTail) break;
+  }
+  return tail;
 }
 
 std::string ProgramPath(const char* argv0) {

@@ -66,8 +66,7 @@ RunResult RunAndBreakWhenBlocked(const TempDir& dir, std::size_t room, int signa
     dup2(out[1], 1);
     dup2(err[1], 2);
     setsid();
-    execl(MoralfixPath.c_str(), MoralfixPath.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    ExecProgram(MoralfixPath, {});
   }
   close(out[1]);
   close(err[1]);
@@ -82,12 +81,12 @@ RunResult RunAndBreakWhenBlocked(const TempDir& dir, std::size_t room, int signa
   kill(pid, signal);
 
   std::string output = ReadAll(out[0]);
-  result.Err = ReadAll(err[0]);
+  result.Err = AsTested(MoralfixPath, ReadAll(err[0]));
   int status = 0;
   waitpid(pid, &status, 0);
   result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   EXPECT_EQ(output.compare(0, filler.size(), filler), 0);
-  result.Out = output.substr(std::min(filler.size(), output.size()));
+  result.Out = AsTested(MoralfixPath, output.substr(std::min(filler.size(), output.size())));
   return result;
 }
 
@@ -99,12 +98,14 @@ struct BreakCase {
 class BreakDuringTheRun : public testing::TestWithParam<BreakCase> {};
 
 TEST_P(BreakDuringTheRun, EndsWith255AndLeavesEveryRecordWhole) {
+  if (WindowsPrograms() && GetParam().Signal != SIGINT)
+    GTEST_SKIP() << "wine turns only SIGINT into a console event (Ctrl-C); Windows' own close and shutdown events cannot be sent";
   TempDir dir;
   WriteGameFiles(dir);
   const std::string before = PlanetFileBytes(100);
   dir.Write("PLANETS.VT", before);
 
-  RunResult r = RunAndBreakWhenBlocked(dir, Banner.size() + 3, GetParam().Signal);
+  RunResult r = RunAndBreakWhenBlocked(dir, AsWritten(MoralfixPath, Banner).size() + 3, GetParam().Signal);
 
   EXPECT_EQ(r.Status, 255);
   EXPECT_EQ(r.Err, "");  // a break has no error line

@@ -23,7 +23,7 @@ std::string Lines(std::initializer_list<std::string> lines) {
 void ExpectLog(const TimedRun& run, const std::string& program, const std::string& log, const std::string& before,
                const std::string& after) {
   for (const std::tm& t : run.Moments)
-    if (log == before + "\r\nDEBUG STARTED (" + TimestampText(t) + ") for " + program + "\r\n" + after) return;
+    if (log == before + "\r\nDEBUG STARTED (" + TimestampText(t) + ") for " + ProgramPathAsSeen(program) + "\r\n" + after) return;
   ADD_FAILURE() << "DEBUG.LOG holds:\n" << log;
 }
 

@@ -91,6 +91,8 @@ class SwitchTest : public testing::TestWithParam<SwitchCase> {};
 
 TEST_P(SwitchTest, SetsTheSessionFields) {
   const SwitchCase& c = GetParam();
+  if (WindowsPrograms() && QuotedUnderWine(c.Args))
+    GTEST_SKIP() << "wine puts an argument with a space or a tab in quotes, and the Windows program keeps them, as DOS did";
   TempDir dir;
   WriteGameFiles(dir);
   RunResult run = RunProgram(StartupStatePath, c.Args, dir.Path);

@@ -140,6 +140,7 @@ FaultedRun RunFaulted(const TempDir& dir, const char* mode, unsigned long n) {
 }
 
 TEST_P(EveryHostCall, FailedInTurnIsReportedAndLosesNothing) {
+  if (WindowsPrograms()) GTEST_SKIP() << "fault-run swaps the calls of the POSIX host layer; the Windows one has no such runner";
   const Reference& ref = CleanResult();
   unsigned long calls = 0;
   for (unsigned long n = static_cast<unsigned long>(GetParam()) + 1;; n += Shards) {
@@ -167,6 +168,7 @@ TEST_P(EveryHostCall, FailedInTurnIsReportedAndLosesNothing) {
 }
 
 TEST_P(EveryHostCall, KilledAtInTurnLosesNothing) {
+  if (WindowsPrograms()) GTEST_SKIP() << "fault-run swaps the calls of the POSIX host layer; the Windows one has no such runner";
   CleanResult();
   for (unsigned long n = static_cast<unsigned long>(GetParam()) + 1;; n += Shards) {
     TempDir dir;

@@ -8,7 +8,74 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <sstream>
 #include <stdexcept>
+
+namespace {
+
+bool IsWindowsProgram(const std::string& program) {
+  return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
+}
+
+// The runner's words, split at spaces.
+std::vector<std::string> Runner() {
+  std::vector<std::string> words;
+  const char* runner = std::getenv("MORALFIX_TEST_RUNNER");
+  std::istringstream in(runner != nullptr ? runner : "");
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+}  // namespace
+
+void ExecProgram(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> words = IsWindowsProgram(program) ? Runner() : std::vector<std::string>{};
+  words.push_back(program);
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+std::string AsWritten(const std::string& program, const std::string& text) {
+  if (!IsWindowsProgram(program)) return text;
+  std::string written;
+  for (char c : text) written += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return written;
+}
+
+bool QuotedUnderWine(const std::vector<std::string>& args) {
+  for (const auto& a : args)
+    if (a.empty() || a.find_first_of(" \t") != std::string::npos) return true;
+  return false;
+}
+
+std::string ProgramPathAsSeen(const std::string& program) {
+  if (!IsWindowsProgram(program)) return program;
+  std::string path = "Z:" + program;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+std::string AsTested(const std::string& program, std::string output) {
+  if (!IsWindowsProgram(program)) return output;
+  std::string text;
+  text.reserve(output.size());
+  for (std::size_t i = 0; i < output.size(); ++i)
+    if (!(output[i] == '\r' && i + 1 < output.size() && output[i + 1] == '\n')) text += output[i];
+  return text;
+}
+
+std::string ProgramUnderTest(const char* variable, const char* built) {
+  const char* named = std::getenv(variable);
+  return named != nullptr && *named != '\0' ? named : built;
+}
+
+bool WindowsPrograms() { return IsWindowsProgram(MoralfixPath); }
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::filesystem::path& workingDir, const RunOptions& options) {
@@ -36,12 +103,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     }
     dup2(errPipe[1], 2);
     setsid();  // no controlling terminal: the speaker stays silent
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    ExecProgram(program, args);
   }
   close(outPipe[1]);
   close(errPipe[1]);
@@ -80,5 +142,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   int status = 0;
   waitpid(pid, &status, 0);
   result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.Out = AsTested(program, std::move(result.Out));
+  result.Err = AsTested(program, std::move(result.Err));
   return result;
 }

@@ -26,5 +26,31 @@ struct RunOptions {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::filesystem::path& workingDir, const RunOptions& options = {});
 
-inline const std::string MoralfixPath = MORALFIX_PATH;
-inline const std::string StartupStatePath = STARTUP_STATE_PATH;
+// In a child process: becomes the program with the arguments, a Windows
+// program through the runner.
+[[noreturn]] void ExecProgram(const std::string& program, const std::vector<std::string>& args);
+// The program's own full path as it sees it: a Windows program under wine
+// finds the root of the file system as drive Z:.
+std::string ProgramPathAsSeen(const std::string& program);
+// What the program wrote, with a Windows program's "\r\n" line ends given
+// as "\n".
+std::string AsTested(const std::string& program, std::string output);
+// The text as the program writes it: for a Windows program, each "\n" as
+// "\r\n".
+std::string AsWritten(const std::string& program, const std::string& text);
+// True when wine would put one of the arguments in quotes as it makes the
+// Windows command line (a space, a tab, or nothing in it): the program sees
+// the quotes, since DOS had none and the tail is kept as it is.
+bool QuotedUnderWine(const std::vector<std::string>& args);
+
+// The programs under test: the ones built beside the tests, or the ones that
+// the environment names in MORALFIX_PATH and STARTUP_STATE_PATH (the Windows
+// build, run through the command in MORALFIX_TEST_RUNNER, such as wine).
+std::string ProgramUnderTest(const char* variable, const char* built);
+inline const std::string MoralfixPath = ProgramUnderTest("MORALFIX_PATH", MORALFIX_PATH);
+inline const std::string StartupStatePath = ProgramUnderTest("STARTUP_STATE_PATH", STARTUP_STATE_PATH);
+
+// True when the programs under test are Windows programs. Their lines end in
+// "\r\n", which RunProgram gives back as "\n" so that every test compares
+// the same text; a test that cannot hold for them skips with its reason.
+bool WindowsPrograms();

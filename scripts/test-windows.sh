@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs (moralfix.exe, startup-state.exe) into
+# build-windows/, runs the Windows host layer's unit tests under wine, and
+# runs the whole end-to-end suite against the Windows programs under wine,
+# from a native build of the tests in build-windows/harness/. Installs the
+# Debian packages that are missing, as scripts/deps.sh does.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+scripts/deps.sh --tests
+packages=(g++-mingw-w64-x86-64 wine wine64 googletest)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]} > 0)); then
+  if [[ $(id -u) -eq 0 ]]; then
+    apt=(apt-get)
+  elif command -v sudo >/dev/null; then
+    apt=(sudo apt-get)
+  else
+    echo "the Windows build needs these Debian packages: ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "installing ${missing[*]}" >&2
+  "${apt[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq "${missing[@]}" >/dev/null
+fi
+
+jobs=$(nproc)
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DMORALFIX_WERROR=ON >/dev/null
+cmake --build build-windows -j "$jobs"
+cmake -S . -B build-windows/harness -DMORALFIX_WERROR=ON >/dev/null
+cmake --build build-windows/harness -j "$jobs" --target e2e_tests
+
+# A wine prefix of our own, made once, with no window and no downloads; one
+# wine server for all the runs, stopped at the end. Wine's own background
+# programs are started here, away from the tests' pipes: a test waits for its
+# program's output to close, and they would hold it open.
+export WINEPREFIX=$root/build-windows/wine-prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+# (A server that is running already for the prefix is used as it is.)
+wineserver --persistent </dev/null >/dev/null 2>&1 || true
+trap 'wineserver --kill </dev/null >/dev/null 2>&1 || true' EXIT
+wineboot </dev/null >/dev/null 2>&1
+
+ctest --test-dir build-windows --output-on-failure -j "$jobs" </dev/null
+
+MORALFIX_PATH=$root/build-windows/moralfix.exe \
+STARTUP_STATE_PATH=$root/build-windows/startup-state.exe \
+MORALFIX_TEST_RUNNER=wine \
+  build-windows/harness/tests/e2e_tests </dev/null
