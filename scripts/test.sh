@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every program and test with g++ and with clang, warnings as errors,
 # and runs every test with each build; then once more with AddressSanitizer
-# and UndefinedBehaviorSanitizer; then runs the fuzz programs for a while.
+# and UndefinedBehaviorSanitizer; then runs the fuzz programs for a while;
+# then cross-builds the Windows programs and runs the suite on them under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --tests
@@ -17,3 +18,4 @@ CXX=g++ build build-test-gcc
 CXX=clang++ build build-test-clang
 CXX=clang++ build build-test-sanitize -DMORALFIX_SANITIZE=ON
 FUZZ_SECONDS=${FUZZ_SECONDS:-30} scripts/fuzz.sh
+scripts/test-windows.sh
