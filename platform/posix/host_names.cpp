@@ -16,8 +16,9 @@ char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 
 void Set(HostPath& path, std::string_view a, std::string_view b = {}) {
   std::size_t n = std::min(a.size() + b.size(), MaxHostPath - 1);
   std::size_t first = std::min(a.size(), n);
-  std::memcpy(path.Text, a.data(), first);
-  std::memcpy(path.Text + first, b.data(), n - first);
+  // An empty view may have no data at all: copy only what there is.
+  if (first > 0) std::memcpy(path.Text, a.data(), first);
+  if (n > first) std::memcpy(path.Text + first, b.data(), n - first);
   path.Text[n] = '\0';
   path.Length = n;
 }
