@@ -61,10 +61,10 @@ void Flush(TextFile& f, Place where) {
   f.End = 0;
 }
 
-void Open(TextFile& f, TextFile::Mode mode, Place where) {
+// Before an open: a file still open is closed first, as DOS did.
+void PrepareOpen(TextFile& f, Place where) {
   if (!f.Assigned) RunError(DosError::FileNotAssigned, where);
   if (f.State != TextFile::Mode::Closed) Close(f, where);
-  f.State = mode;
   f.Pos = f.End = 0;
   f.FilePosition = 0;
   f.AtFileEnd = false;
@@ -81,21 +81,21 @@ void Assign(TextFile& f, std::string_view name) {
 
 void Reset(TextFile& f, Place where) {
   CheckBreak();
-  Open(f, TextFile::Mode::Closed, where);
+  PrepareOpen(f, where);
   Check(Host::OpenFile(f.Name.View(), false, f.Handle), where);
   f.State = TextFile::Mode::Input;
 }
 
 void Rewrite(TextFile& f, Place where) {
   CheckBreak();
-  Open(f, TextFile::Mode::Closed, where);
+  PrepareOpen(f, where);
   Check(Host::CreateFile(f.Name.View(), f.Handle), where);
   f.State = TextFile::Mode::Output;
 }
 
 void Append(TextFile& f, Place where) {
   CheckBreak();
-  Open(f, TextFile::Mode::Closed, where);
+  PrepareOpen(f, where);
   Check(Host::OpenFile(f.Name.View(), true, f.Handle), where);
   f.State = TextFile::Mode::Output;
   int64_t size = 0;
