@@ -55,7 +55,10 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 bool FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec, Place where) {
   CheckBreak();
   if (uint8_t code = Host::ListMatches(pattern, attrMask, rec.Pending); code != 0) RunError(code, where);
-  std::reverse(rec.Pending.begin(), rec.Pending.end());
+  // Handed out in byte order of their names, whatever order the host lists
+  // them in; taken from the back.
+  std::sort(rec.Pending.begin(), rec.Pending.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.Name > b.Name; });
   return Next(rec);
 }
 

@@ -33,7 +33,7 @@ uint8_t RenameFile(std::string_view fromName, std::string_view toName);
 // directory; a read-only old file is refused with 5.
 uint8_t ReplaceFile(std::string_view newName, std::string_view oldName);
 
-// The entries that a directory search yields, in the order it yields them.
+// The entries that a directory search yields, in any order.
 // A missing, unreadable or wrong path is no error, just no entry; a failure
 // of the disk is.
 uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries);

@@ -1,5 +1,4 @@
 // The DOS directory search over a POSIX directory.
-#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -60,12 +59,8 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
     if (EntryOf(st, entryName, attrMask, entry)) entries.push_back(entry);
   }
   CloseDirectory(dir);
-  if (code != 0) {
-    entries.clear();
-    return code;
-  }
-  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.Name < b.Name; });
-  return 0;
+  if (code != 0) entries.clear();
+  return code;
 }
 
 }  // namespace Host

@@ -1,7 +1,6 @@
 // The DOS directory search over a Windows directory. Windows' own wildcards
 // follow other rules (and match short names too), so the directory is listed
 // whole and matched as DOS matches.
-#include <algorithm>
 #include <string>
 
 #include "platform/dos_error.h"
@@ -50,12 +49,8 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
   } while (Sys.FindNextFileA(find, &data));
   uint8_t code = ::GetLastError() == ERROR_NO_MORE_FILES ? 0 : LastDosError(HostOp::Read);
   Sys.FindClose(find);
-  if (code != 0) {
-    entries.clear();
-    return code;
-  }
-  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.Name < b.Name; });
-  return 0;
+  if (code != 0) entries.clear();
+  return code;
 }
 
 }  // namespace Host
