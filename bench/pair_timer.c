@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   double* tb = calloc((size_t)runs, sizeof *tb);
   double* ratio = calloc((size_t)runs, sizeof *ratio);
   long peakA = 0, peakB = 0;
-  for (int i = 0; i < 3; ++i) {  /* warm the caches */
+  for (int i = 0; i < 3; ++i) { /* warm the caches */
     RunOnce(dirA, a, &peakA);
     RunOnce(dirB, b, &peakB);
   }

@@ -6,17 +6,15 @@
 #include "util/file_query.h"
 #include "util/strings.h"
 
-const ShortString<3> MonthNames[13] = {"", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+const ShortString<3> MonthNames[13] = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 void AppendLine(String fileName, String line) {
   if (fileName.empty()) return;
   TextFile file;
   Assign(file, fileName.View());
-  if (FileExists(fileName))
-    Append(file);
-  else
-    Rewrite(file);
+  if (FileExists(fileName)) Append(file);
+  else Rewrite(file);
   WriteLine(file, line.View());
   Close(file);
 }

@@ -102,8 +102,8 @@ void StartDoorSession() {
 
 void ParseCommandLine() {
   DosDateTime now = ReadClock();
-  SessionSettings.StartTimeText = Concat({TwoDigits(static_cast<int16_t>(now.Hour)).View(), ":",
-                                          TwoDigits(static_cast<int16_t>(now.Minute)).View()});
+  SessionSettings.StartTimeText = Concat(
+      {TwoDigits(static_cast<int16_t>(now.Hour)).View(), ":", TwoDigits(static_cast<int16_t>(now.Minute)).View()});
 
   SessionSettings.GSwitchFlag = true;
   SessionState.Baud = 38400;
@@ -140,21 +140,14 @@ void ParseCommandLine() {
         SessionState.LockedBaud = value;
         DebugLog(Concat({"Lock baudrate at ", IntToStr(SessionState.Baud).View()}));
         break;
-      case 'G':
-        SessionSettings.GSwitchFlag = true;
-        break;
-      case 'N':
-        SessionSettings.NSwitchValue = static_cast<uint8_t>(value);
-        break;
-      case 'A':
-        SessionSettings.ASwitchValue = value;
-        break;
+      case 'G': SessionSettings.GSwitchFlag = true; break;
+      case 'N': SessionSettings.NSwitchValue = static_cast<uint8_t>(value); break;
+      case 'A': SessionSettings.ASwitchValue = value; break;
       case 'R':
         SessionSettings.RipForced = true;
         DebugLog("RIP Mode forced");
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

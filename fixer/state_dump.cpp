@@ -12,9 +12,7 @@ void Line(std::string_view name, std::string_view value) {
   ConsoleWriteLine(line);
 }
 
-std::string Indexed(std::string_view name, int index) {
-  return std::string(name) + "[" + std::to_string(index) + "]";
-}
+std::string Indexed(std::string_view name, int index) { return std::string(name) + "[" + std::to_string(index) + "]"; }
 }  // namespace
 
 void DumpNumber(std::string_view name, int64_t value) { Line(name, std::to_string(value)); }

@@ -16,7 +16,7 @@ namespace {
 // Timeout and ConfigSysopName have no start value of their own: they keep
 // the zero they start the run with.
 void SetStartValues() {
-  static constexpr const char* systemNames[] = {"Arakis", "Ballox", "C'min",   "Darmok",  "Eggda",
+  static constexpr const char* systemNames[] = {"Arakis", "Ballox", "C'min", "Darmok",  "Eggda",
                                                 "Flutis", "G'itit", "Hroon", "Ikannis", "Jarrad"};
   for (int n = 1; n <= 10; ++n) GameConfig.SystemName[n] = systemNames[n - 1];
   GameConfig.CompName = "The Terminator";

@@ -7,13 +7,13 @@
 
 #include "platform/run_time.h"
 
-extern bool PortOpen;            // true while a session holds the port
-extern uint16_t PortBase;        // I/O address of the UART's first register
-extern uint8_t PortIrq;          // the line on the first interrupt controller, 0..7
-extern uint32_t SavedPortVector; // what vector PortIrq + 8 held before, segment:offset
-extern uint8_t SavedIER;         // interrupt-enable register (base + 1) as found
-extern uint8_t SavedMCR;         // modem-control register (base + 4) as found
-extern uint8_t SavedLCR;         // line-control register (base + 3) as found
+extern bool PortOpen;             // true while a session holds the port
+extern uint16_t PortBase;         // I/O address of the UART's first register
+extern uint8_t PortIrq;           // the line on the first interrupt controller, 0..7
+extern uint32_t SavedPortVector;  // what vector PortIrq + 8 held before, segment:offset
+extern uint8_t SavedIER;          // interrupt-enable register (base + 1) as found
+extern uint8_t SavedMCR;          // modem-control register (base + 4) as found
+extern uint8_t SavedLCR;          // line-control register (base + 3) as found
 extern ExitRoutine SavedExitHook;
 // Settings of the side that opens the port; given start values only.
 extern uint8_t PortSettings[4];

@@ -32,8 +32,8 @@ void ProbeDisplay() {
   } else if ((colour & 0xFF) == 'A') {
     DisplayKind = 1;
   } else {
-    String line = Concat({"Mono/Color routine Failed.  Please inform Zenthrop.", IntToStr(mono).View(), " ",
-                          IntToStr(colour).View()});
+    String line = Concat(
+        {"Mono/Color routine Failed.  Please inform Zenthrop.", IntToStr(mono).View(), " ", IntToStr(colour).View()});
     ConsoleWriteLine(line.View());
   }
 }

@@ -31,7 +31,6 @@ struct RecordFile {
   bool Writable = false;
 };
 
-
 void Assign(RecordFile& f, std::string_view name);
 // Opens an existing file (never creates it), with FileMode.
 void Reset(RecordFile& f, uint16_t recordSize, Place where = Place::current());

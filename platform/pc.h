@@ -65,14 +65,14 @@ struct PcEvent {
 };
 
 struct SimulatedPc {
-  VideoMemory Mono;                                // B000h: no adapter
-  VideoMemory Colour{TextMemory::Screen, {}};      // B800h: the console's screen
-  InterruptAnswer Answer = nullptr;                // none: plain DOS
-  std::vector<InterruptCall> InterruptCalls;       // in the order made
+  VideoMemory Mono;                            // B000h: no adapter
+  VideoMemory Colour{TextMemory::Screen, {}};  // B800h: the console's screen
+  InterruptAnswer Answer = nullptr;            // none: plain DOS
+  std::vector<InterruptCall> InterruptCalls;   // in the order made
   uint8_t Ports[65536] = {};
   bool InterruptsEnabled = true;
-  uint32_t Vectors[256] = {};                      // segment high, offset low
-  std::vector<PcEvent> Events;                     // port accesses and vector changes, in order
+  uint32_t Vectors[256] = {};   // segment high, offset low
+  std::vector<PcEvent> Events;  // port accesses and vector changes, in order
 };
 extern SimulatedPc Pc;
 

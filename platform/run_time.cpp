@@ -87,9 +87,7 @@ uint16_t FileNumber(std::string_view path) {
 
 }  // namespace
 
-ErrorPlace PlaceOf(const Place& where) {
-  return {FileNumber(where.file_name()), static_cast<uint16_t>(where.line())};
-}
+ErrorPlace PlaceOf(const Place& where) { return {FileNumber(where.file_name()), static_cast<uint16_t>(where.line())}; }
 
 void Halt(uint8_t status) {
   ExitCode = status;

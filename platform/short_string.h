@@ -23,7 +23,9 @@ struct ShortString {
   constexpr ShortString(std::string_view text) { Assign(text); }
   constexpr ShortString(const char* text) { Assign(std::string_view(text)); }
   template <std::size_t M>
-  constexpr ShortString(const ShortString<M>& other) { Assign(other.View()); }
+  constexpr ShortString(const ShortString<M>& other) {
+    Assign(other.View());
+  }
 
   constexpr void Assign(std::string_view text) {
     Length = static_cast<uint8_t>(std::min(text.size(), N));

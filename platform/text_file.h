@@ -23,7 +23,7 @@ struct TextFile {
   std::size_t Pos = 0;
   std::size_t End = 0;
   int64_t FilePosition = 0;  // where the next host read or write goes
-  bool AtFileEnd = false;     // input: the host has no more bytes
+  bool AtFileEnd = false;    // input: the host has no more bytes
 };
 
 void Assign(TextFile& f, std::string_view name);

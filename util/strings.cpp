@@ -59,7 +59,11 @@ bool IsYes(String text) {
   // An empty text has no first character and so is no yes.
   if (text.empty()) return false;
   switch (text.At(1)) {
-    case 'Y': case 'T': case '1': case 'y': case 't': return true;
+    case 'Y':
+    case 'T':
+    case '1':
+    case 'y':
+    case 't': return true;
     default: return false;
   }
 }

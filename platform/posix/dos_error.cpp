@@ -7,12 +7,21 @@ uint8_t DosErrorFromHost(int hostError, HostOp op, bool pathMissing) {
     case 0: return 0;
     case ENOENT: return pathMissing ? DosError::PathNotFound : DosError::FileNotFound;
     case ENOTDIR: return DosError::PathNotFound;
-    case EMFILE: case ENFILE: return DosError::TooManyOpenFiles;
-    case EACCES: case EPERM: case EISDIR: case ETXTBSY: return DosError::AccessDenied;
-    case ENOSPC: case EDQUOT: case EFBIG: case EPIPE: return DosError::DiskWriteError;
+    case EMFILE:
+    case ENFILE: return DosError::TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY: return DosError::AccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EPIPE: return DosError::DiskWriteError;
     case EROFS: return DosError::WriteProtected;
     case EIO:
-      return op == HostOp::Read ? DosError::ReadFault : op == HostOp::Write ? DosError::WriteFault : DosError::GeneralFailure;
+      return op == HostOp::Read    ? DosError::ReadFault
+             : op == HostOp::Write ? DosError::WriteFault
+                                   : DosError::GeneralFailure;
     default: return DosError::GeneralFailure;
   }
 }

@@ -11,6 +11,6 @@ int FstatCall(int fd, struct stat* st) { return ::fstat(fd, st); }
 ssize_t GetdentsCall(int fd, void* buffer, size_t length) { return ::getdents64(fd, buffer, length); }
 }  // namespace
 
-const HostCalls RealSys = {OpenCall, ::close,     ::pread,  ::pwrite, ::write, FstatCall,
-                           StatCall, ::fsync,     ::ftruncate, ::rename, ::unlink, GetdentsCall};
+const HostCalls RealSys = {OpenCall, ::close, ::pread,     ::pwrite, ::write,  FstatCall,
+                           StatCall, ::fsync, ::ftruncate, ::rename, ::unlink, GetdentsCall};
 HostCalls Sys = RealSys;

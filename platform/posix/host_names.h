@@ -24,8 +24,8 @@ struct HostPath {
 };
 
 struct HostName {
-  HostPath Full;           // the name as the program spells it, "\" made "/"
-  std::size_t BaseStart;   // where the part after the last "/" begins
+  HostPath Full;          // the name as the program spells it, "\" made "/"
+  std::size_t BaseStart;  // where the part after the last "/" begins
   std::string_view Base() const { return Full.View().substr(BaseStart); }
   bool HasDir() const { return BaseStart > 0; }
   // The directory part ("." for the current one) in a buffer of its own.

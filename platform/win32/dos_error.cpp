@@ -57,6 +57,8 @@ uint8_t DosErrorFromHost(int hostError, HostOp op, bool) {
   for (const Mapping& m : Mappings)
     if (m.Win32 == code) return m.Dos;
   if (code == ERROR_IO_DEVICE)
-    return op == HostOp::Read ? DosError::ReadFault : op == HostOp::Write ? DosError::WriteFault : DosError::GeneralFailure;
+    return op == HostOp::Read    ? DosError::ReadFault
+           : op == HostOp::Write ? DosError::WriteFault
+                                 : DosError::GeneralFailure;
   return DosError::GeneralFailure;
 }

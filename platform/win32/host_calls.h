@@ -23,8 +23,9 @@
 #include "platform/host.h"
 
 struct HostCalls {
-  HANDLE(WINAPI* CreateFileA)(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
-                              DWORD flags, HANDLE templateFile);
+  HANDLE(WINAPI* CreateFileA)
+  (LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+   HANDLE templateFile);
   BOOL(WINAPI* CloseHandle)(HANDLE handle);
   BOOL(WINAPI* ReadFile)(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD got, LPOVERLAPPED overlapped);
   BOOL(WINAPI* WriteFile)(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD put, LPOVERLAPPED overlapped);
@@ -49,9 +50,7 @@ extern const HostCalls RealSys;
 // be handed between 32-bit and 64-bit processes: it fits the host layer's
 // int, sign-extended back.
 inline HANDLE ToHandle(Host::Handle handle) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle)); }
-inline Host::Handle FromHandle(HANDLE handle) {
-  return static_cast<Host::Handle>(reinterpret_cast<intptr_t>(handle));
-}
+inline Host::Handle FromHandle(HANDLE handle) { return static_cast<Host::Handle>(reinterpret_cast<intptr_t>(handle)); }
 
 // The DOS code of the calling thread's last Windows error.
 inline uint8_t LastDosError(HostOp op) { return DosErrorFromHost(static_cast<int>(::GetLastError()), op); }

@@ -16,9 +16,7 @@ namespace {
 BOOL WINAPI OnControl(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-      BreakFlag = 1;
-      return TRUE;
+    case CTRL_BREAK_EVENT: BreakFlag = 1; return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       // Windows ends the process once the handler returns: hold it until the

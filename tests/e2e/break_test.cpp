@@ -74,8 +74,8 @@ RunResult RunAndBreakWhenBlocked(const TempDir& dir, std::size_t room, int signa
   RunResult result;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int queued = 0;
-  while (ioctl(out[0], FIONREAD, &queued) == 0 && queued < capacity &&
-         std::chrono::steady_clock::now() < deadline && StillRunning(pid))
+  while (ioctl(out[0], FIONREAD, &queued) == 0 && queued < capacity && std::chrono::steady_clock::now() < deadline &&
+         StillRunning(pid))
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(queued, capacity) << "the program never filled its output";
   kill(pid, signal);
@@ -99,7 +99,8 @@ class BreakDuringTheRun : public testing::TestWithParam<BreakCase> {};
 
 TEST_P(BreakDuringTheRun, EndsWith255AndLeavesEveryRecordWhole) {
   if (WindowsPrograms() && GetParam().Signal != SIGINT)
-    GTEST_SKIP() << "wine turns only SIGINT into a console event (Ctrl-C); Windows' own close and shutdown events cannot be sent";
+    GTEST_SKIP() << "wine turns only SIGINT into a console event (Ctrl-C); Windows' own close and shutdown events "
+                    "cannot be sent";
   TempDir dir;
   WriteGameFiles(dir);
   const std::string before = PlanetFileBytes(100);
@@ -121,8 +122,8 @@ TEST_P(BreakDuringTheRun, EndsWith255AndLeavesEveryRecordWhole) {
   std::string after = dir.Read("PLANETS.VT");
   ASSERT_EQ(after.size(), before.size());
   int fixed = 0;
-  while (fixed < 100 && after.substr(fixed * RecordBytes, RecordBytes) ==
-                            FixedPlanetFileBytes(PlanetRecordBytes(fixed), 1))
+  while (fixed < 100 &&
+         after.substr(fixed * RecordBytes, RecordBytes) == FixedPlanetFileBytes(PlanetRecordBytes(fixed), 1))
     ++fixed;
   EXPECT_GE(fixed, 2);
   EXPECT_LE(static_cast<std::size_t>(fixed), dots);

@@ -23,7 +23,9 @@ std::string Lines(std::initializer_list<std::string> lines) {
 void ExpectLog(const TimedRun& run, const std::string& program, const std::string& log, const std::string& before,
                const std::string& after) {
   for (const std::tm& t : run.Moments)
-    if (log == before + "\r\nDEBUG STARTED (" + TimestampText(t) + ") for " + ProgramPathAsSeen(program) + "\r\n" + after) return;
+    if (log ==
+        before + "\r\nDEBUG STARTED (" + TimestampText(t) + ") for " + ProgramPathAsSeen(program) + "\r\n" + after)
+      return;
   ADD_FAILURE() << "DEBUG.LOG holds:\n" << log;
 }
 
@@ -60,15 +62,14 @@ TEST_P(DebugLogOrderTest, DropLinesComeBeforeBaudAndRipLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, DebugLogOrderTest,
-    testing::Values(
-        OrderCase{"DebugSwitchLast",
-                  {"/R", "/Dc:\\x", "/L2400", "/DEBUG"},
-                  Lines({"Path to Drop File set to c:\\x\\", "RIP Mode forced", "Lock baudrate at 2400"})},
-        OrderCase{"EachSwitchItsOwnLine",
-                  {"-debug", "/L1", "/Da", "-r", "-Db\\", "/Lfast"},
-                  Lines({"Path to Drop File set to a\\", "Path to Drop File set to b\\", "Lock baudrate at 1",
-                         "RIP Mode forced", "Lock baudrate at 0"})},
-        OrderCase{"NoOtherSwitches", {"/DEBUG", "/N5", "/G", "/A1"}, ""}),
+    testing::Values(OrderCase{"DebugSwitchLast",
+                              {"/R", "/Dc:\\x", "/L2400", "/DEBUG"},
+                              Lines({"Path to Drop File set to c:\\x\\", "RIP Mode forced", "Lock baudrate at 2400"})},
+                    OrderCase{"EachSwitchItsOwnLine",
+                              {"-debug", "/L1", "/Da", "-r", "-Db\\", "/Lfast"},
+                              Lines({"Path to Drop File set to a\\", "Path to Drop File set to b\\",
+                                     "Lock baudrate at 1", "RIP Mode forced", "Lock baudrate at 0"})},
+                    OrderCase{"NoOtherSwitches", {"/DEBUG", "/N5", "/G", "/A1"}, ""}),
     [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.Name); });
 
 // An existing log: its content stays, but a byte 26 among its last 128 bytes
@@ -110,7 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExistingLogCase{"MarkFirstOfTheLast128Cuts", WithEndMark(200, {72}), WithEndMark(200, {}).substr(0, 72)},
         ExistingLogCase{"FirstOfTwoMarksCuts", WithEndMark(200, {150, 180}), WithEndMark(200, {}).substr(0, 150)},
         ExistingLogCase{"MarkAsLastByteCuts", WithEndMark(200, {199}), WithEndMark(200, {}).substr(0, 199)},
-        ExistingLogCase{"ShortLogCutAtItsMark", "ab\x1a" "cd\x1a", "ab"},
+        ExistingLogCase{"ShortLogCutAtItsMark",
+                        "ab\x1a"
+                        "cd\x1a",
+                        "ab"},
         ExistingLogCase{"LogOfOnlyAMark", "\x1a", ""}),
     [](const testing::TestParamInfo<ExistingLogCase>& info) { return std::string(info.param.Name); });
 
@@ -142,7 +146,8 @@ TEST_P(UnwritableLogTest, EndsWithAccessDeniedBeforeTheDataFiles) {
   // Nothing created (no ALLIES.DAT, no temporary file), nothing converted.
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path)) names.insert(entry.path().filename());
-  EXPECT_EQ(names, (std::set<std::string>{"DEBUG.LOG", "MAP-A.VT", "PLANETS.VT", "UPDATE.VT", "USERS.VT", "VANTORRA.CFG"}));
+  EXPECT_EQ(names,
+            (std::set<std::string>{"DEBUG.LOG", "MAP-A.VT", "PLANETS.VT", "UPDATE.VT", "USERS.VT", "VANTORRA.CFG"}));
   EXPECT_EQ(dir.Read("USERS.VT"), oldUsers);
   EXPECT_EQ(dir.Read("PLANETS.VT"), oldPlanets);
   if (GetParam().IsFile) {

@@ -17,9 +17,9 @@ using Fields = std::map<std::string, std::string>;
 // the clock.
 const Fields& Defaults() {
   static const Fields defaults = {
-      {"LockedBaud", "0"},       {"Baud", "38400"},       {"UseSessionBaud", "0"},   {"DebugMode", "0"},
-      {"BbsName", "the BBS."},   {"TimeLimitMinutes", "30"}, {"RipForced", "0"},     {"GSwitchFlag", "1"},
-      {"BaudInEffect", "14400"}, {"ASwitchValue", "30"},  {"NSwitchValue", "0"},     {"DropFilePath", ""},
+      {"LockedBaud", "0"},       {"Baud", "38400"},          {"UseSessionBaud", "0"}, {"DebugMode", "0"},
+      {"BbsName", "the BBS."},   {"TimeLimitMinutes", "30"}, {"RipForced", "0"},      {"GSwitchFlag", "1"},
+      {"BaudInEffect", "14400"}, {"ASwitchValue", "30"},     {"NSwitchValue", "0"},   {"DropFilePath", ""},
       {"SysopName", "Sysop"},
   };
   return defaults;
@@ -74,7 +74,11 @@ const SwitchCase kSwitchCases[] = {
     {"OtherLetterAndPlainWord", {"/X5", "hello", "/5"}, {}},
     {"AllTogether",
      {"/L2400", "/N5", "/A10", "/R", "/G", "/Dx"},
-     {{"Baud", "2400"}, {"LockedBaud", "2400"}, {"NSwitchValue", "5"}, {"ASwitchValue", "10"}, {"RipForced", "1"},
+     {{"Baud", "2400"},
+      {"LockedBaud", "2400"},
+      {"NSwitchValue", "5"},
+      {"ASwitchValue", "10"},
+      {"RipForced", "1"},
       {"DropFilePath", "x\\\\"}}},
     // The command tail holds 127 characters: "/D" and 120 characters, a
     // space, and the first four characters of "/L2400".
@@ -92,7 +96,8 @@ class SwitchTest : public testing::TestWithParam<SwitchCase> {};
 TEST_P(SwitchTest, SetsTheSessionFields) {
   const SwitchCase& c = GetParam();
   if (WindowsPrograms() && QuotedUnderWine(c.Args))
-    GTEST_SKIP() << "wine puts an argument with a space or a tab in quotes, and the Windows program keeps them, as DOS did";
+    GTEST_SKIP()
+        << "wine puts an argument with a space or a tab in quotes, and the Windows program keeps them, as DOS did";
   TempDir dir;
   WriteGameFiles(dir);
   RunResult run = RunProgram(StartupStatePath, c.Args, dir.Path);
@@ -130,7 +135,8 @@ TEST(SessionClock, StartReadingsAndEndMinuteFollowTheClock) {
       if (state[name] == valueAt(t)) return;
     ADD_FAILURE() << name << "=" << state[name] << " matches no second of the run";
   };
-  expectAtSomeSecond("StartTimeText", [](const std::tm& t) { return TwoDigitText(t.tm_hour) + ":" + TwoDigitText(t.tm_min); });
+  expectAtSomeSecond("StartTimeText",
+                     [](const std::tm& t) { return TwoDigitText(t.tm_hour) + ":" + TwoDigitText(t.tm_min); });
   expectAtSomeSecond("StartSecondOfDay",
                      [](const std::tm& t) { return std::to_string(t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec); });
   expectAtSomeSecond("StartSeconds", [](const std::tm& t) { return std::to_string(GameSeconds(t)); });

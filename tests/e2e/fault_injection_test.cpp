@@ -63,7 +63,8 @@ const Reference& CleanResult() {
     Reference ref{dir.Read("USERS.VT"), dir.Read("PLANETS.VT"), dir.Read("ALLIES.DAT"), {}};
     ref.ConvertedPlanets = ref.Planets;
     EXPECT_EQ(ref.Planets.size(), 25600u);
-    for (int i = 0; i < 100 && ref.Planets.size() == 25600; ++i) ref.ConvertedPlanets[i * 256 + 5] = LegacyPlanets()[i * 10 + 5];
+    for (int i = 0; i < 100 && ref.Planets.size() == 25600; ++i)
+      ref.ConvertedPlanets[i * 256 + 5] = LegacyPlanets()[i * 10 + 5];
     return ref;
   }();
   return ref;
@@ -71,9 +72,8 @@ const Reference& CleanResult() {
 
 // The DOS code of a failed disk operation of each kind.
 int ExpectedCode(const std::string& kind) {
-  static const std::map<std::string, int> codes = {
-      {"pread", 161}, {"getdents64", 161}, {"pwrite", 160}, {"write", 160},
-      {"fsync", 160}, {"ftruncate", 160}, {"close", 160}};
+  static const std::map<std::string, int> codes = {{"pread", 161}, {"getdents64", 161}, {"pwrite", 160}, {"write", 160},
+                                                   {"fsync", 160}, {"ftruncate", 160},  {"close", 160}};
   auto it = codes.find(kind);
   return it == codes.end() ? 162 : it->second;
 }
@@ -112,8 +112,8 @@ void ExpectACleanRunFinishesTheWork(const TempDir& dir, const std::string& where
   const Reference& ref = CleanResult();
   RunResult r = RunProgram(MoralfixPath, {}, dir.Path);
   EXPECT_EQ(r.Status, 0) << where << ": the clean run afterwards: " << r.Err;
-  for (auto [name, expected] : {std::pair{"USERS.VT", &ref.Users}, std::pair{"PLANETS.VT", &ref.Planets},
-                                 std::pair{"ALLIES.DAT", &ref.Allies}})
+  for (auto [name, expected] :
+       {std::pair{"USERS.VT", &ref.Users}, std::pair{"PLANETS.VT", &ref.Planets}, std::pair{"ALLIES.DAT", &ref.Allies}})
     EXPECT_TRUE(dir.Read(name) == *expected) << where << ": " << name << " differs from a clean run's";
   for (const char* temp : {"USERS.TMP", "PLANETS.TMP", "ALLIES.TMP"})
     EXPECT_FALSE(dir.Exists(temp)) << where << ": " << temp << " left behind";
@@ -140,7 +140,8 @@ FaultedRun RunFaulted(const TempDir& dir, const char* mode, unsigned long n) {
 }
 
 TEST_P(EveryHostCall, FailedInTurnIsReportedAndLosesNothing) {
-  if (WindowsPrograms()) GTEST_SKIP() << "fault-run swaps the calls of the POSIX host layer; the Windows one has no such runner";
+  if (WindowsPrograms())
+    GTEST_SKIP() << "fault-run swaps the calls of the POSIX host layer; the Windows one has no such runner";
   const Reference& ref = CleanResult();
   unsigned long calls = 0;
   for (unsigned long n = static_cast<unsigned long>(GetParam()) + 1;; n += Shards) {
@@ -168,7 +169,8 @@ TEST_P(EveryHostCall, FailedInTurnIsReportedAndLosesNothing) {
 }
 
 TEST_P(EveryHostCall, KilledAtInTurnLosesNothing) {
-  if (WindowsPrograms()) GTEST_SKIP() << "fault-run swaps the calls of the POSIX host layer; the Windows one has no such runner";
+  if (WindowsPrograms())
+    GTEST_SKIP() << "fault-run swaps the calls of the POSIX host layer; the Windows one has no such runner";
   CleanResult();
   for (unsigned long n = static_cast<unsigned long>(GetParam()) + 1;; n += Shards) {
     TempDir dir;

@@ -13,15 +13,36 @@ namespace {
 // Every setting of the configuration at its start value.
 const std::map<std::string, std::string>& StartValues() {
   static const std::map<std::string, std::string> values = {
-      {"SystemName[1]", "Arakis"}, {"SystemName[2]", "Ballox"}, {"SystemName[3]", "C'min"},
-      {"SystemName[4]", "Darmok"}, {"SystemName[5]", "Eggda"},  {"SystemName[6]", "Flutis"},
-      {"SystemName[7]", "G'itit"}, {"SystemName[8]", "Hroon"},  {"SystemName[9]", "Ikannis"},
-      {"SystemName[10]", "Jarrad"}, {"CompName", "The Terminator"}, {"Adjust", "60"},
-      {"CompLaunch", "25"}, {"CompScout", "25"}, {"ShipRange", "20"}, {"Timeout", "0"},
-      {"OtherNode", "0"}, {"EasyGame", "1"}, {"Privacy", "1"}, {"DoorText", "DOOR"},
-      {"LogMode", "N"}, {"MinAutoFleet", "300"}, {"ConfigSysopName", ""}, {"StartShips", "20"},
-      {"ToWin", "100"}, {"BonusShips", "10"}, {"ScoutRange", "2"}, {"LoHwPlanet", "0"},
-      {"CashFactor", "10"}, {"HwBounty", "0"},
+      {"SystemName[1]", "Arakis"},
+      {"SystemName[2]", "Ballox"},
+      {"SystemName[3]", "C'min"},
+      {"SystemName[4]", "Darmok"},
+      {"SystemName[5]", "Eggda"},
+      {"SystemName[6]", "Flutis"},
+      {"SystemName[7]", "G'itit"},
+      {"SystemName[8]", "Hroon"},
+      {"SystemName[9]", "Ikannis"},
+      {"SystemName[10]", "Jarrad"},
+      {"CompName", "The Terminator"},
+      {"Adjust", "60"},
+      {"CompLaunch", "25"},
+      {"CompScout", "25"},
+      {"ShipRange", "20"},
+      {"Timeout", "0"},
+      {"OtherNode", "0"},
+      {"EasyGame", "1"},
+      {"Privacy", "1"},
+      {"DoorText", "DOOR"},
+      {"LogMode", "N"},
+      {"MinAutoFleet", "300"},
+      {"ConfigSysopName", ""},
+      {"StartShips", "20"},
+      {"ToWin", "100"},
+      {"BonusShips", "10"},
+      {"ScoutRange", "2"},
+      {"LoHwPlanet", "0"},
+      {"CashFactor", "10"},
+      {"HwBounty", "0"},
   };
   return values;
 }
@@ -59,26 +80,35 @@ TEST(GameConfig, FilesWithoutSettingsKeepTheStartValues) {
       {"", {}},
       {"; Vantorra\r\n;ADJUST 5\r\n\r\n;\r\n", {}},
       {"\r\n\r\n\r\n", {}},
-      {"\x1a" "ADJUST 5\r\n", {}},
+      {"\x1a"
+       "ADJUST 5\r\n",
+       {}},
   });
 }
 
 TEST(GameConfig, EveryKeySetsItsSetting) {
-  ExpectSettings({{"SYSTEM1 One\r\nSYSTEM2 Two\r\nSYSTEM3 Three\r\nSYSTEM4 Four\r\nSYSTEM5 Five\r\n"
-                   "SYSTEM6 Six\r\nSYSTEM7 Seven\r\nSYSTEM8 Eight\r\nSYSTEM9 Nine\r\nSYSTEM10 Ten\r\n"
-                   "COMPNAME Hal\r\nADJUST 61\r\nCOMPLAUNCH 26\r\nCOMPSCOUT 27\r\nSHIPRANGE 21\r\n"
-                   "TIMEOUT 15\r\nOTHERNODE yes\r\nEASYGAME no\r\nPRIVACY no\r\nLOGMODE Y\r\n"
-                   "MINAUTOFLEET 301\r\nSYSOPNAME Jo Sysop\r\nSTARTSHIPS 30\r\nTOWIN 50\r\n"
-                   "BONUSSHIPS 11\r\nSCOUTRANGE 3\r\nLOHW_PLANET 4\r\nCASHFACTOR 12\r\nHWBOUNTY 5000\r\n",
-                   {{"SystemName[1]", "One"}, {"SystemName[2]", "Two"}, {"SystemName[3]", "Three"},
-                    {"SystemName[4]", "Four"}, {"SystemName[5]", "Five"}, {"SystemName[6]", "Six"},
-                    {"SystemName[7]", "Seven"}, {"SystemName[8]", "Eight"}, {"SystemName[9]", "Nine"},
-                    {"SystemName[10]", "Ten"}, {"CompName", "Hal"}, {"Adjust", "61"}, {"CompLaunch", "26"},
-                    {"CompScout", "27"}, {"ShipRange", "21"}, {"Timeout", "15"}, {"OtherNode", "1"},
-                    {"EasyGame", "0"}, {"Privacy", "0"}, {"LogMode", "Y"}, {"MinAutoFleet", "301"},
-                    {"ConfigSysopName", "Jo Sysop"}, {"StartShips", "30"}, {"ToWin", "50"},
-                    {"BonusShips", "11"}, {"ScoutRange", "3"}, {"LoHwPlanet", "4"}, {"CashFactor", "12"},
-                    {"HwBounty", "5000"}}}});
+  ExpectSettings(
+      {{"SYSTEM1 One\r\nSYSTEM2 Two\r\nSYSTEM3 Three\r\nSYSTEM4 Four\r\nSYSTEM5 Five\r\n"
+        "SYSTEM6 Six\r\nSYSTEM7 Seven\r\nSYSTEM8 Eight\r\nSYSTEM9 Nine\r\nSYSTEM10 Ten\r\n"
+        "COMPNAME Hal\r\nADJUST 61\r\nCOMPLAUNCH 26\r\nCOMPSCOUT 27\r\nSHIPRANGE 21\r\n"
+        "TIMEOUT 15\r\nOTHERNODE yes\r\nEASYGAME no\r\nPRIVACY no\r\nLOGMODE Y\r\n"
+        "MINAUTOFLEET 301\r\nSYSOPNAME Jo Sysop\r\nSTARTSHIPS 30\r\nTOWIN 50\r\n"
+        "BONUSSHIPS 11\r\nSCOUTRANGE 3\r\nLOHW_PLANET 4\r\nCASHFACTOR 12\r\nHWBOUNTY 5000\r\n",
+        {{"SystemName[1]", "One"},   {"SystemName[2]", "Two"},
+         {"SystemName[3]", "Three"}, {"SystemName[4]", "Four"},
+         {"SystemName[5]", "Five"},  {"SystemName[6]", "Six"},
+         {"SystemName[7]", "Seven"}, {"SystemName[8]", "Eight"},
+         {"SystemName[9]", "Nine"},  {"SystemName[10]", "Ten"},
+         {"CompName", "Hal"},        {"Adjust", "61"},
+         {"CompLaunch", "26"},       {"CompScout", "27"},
+         {"ShipRange", "21"},        {"Timeout", "15"},
+         {"OtherNode", "1"},         {"EasyGame", "0"},
+         {"Privacy", "0"},           {"LogMode", "Y"},
+         {"MinAutoFleet", "301"},    {"ConfigSysopName", "Jo Sysop"},
+         {"StartShips", "30"},       {"ToWin", "50"},
+         {"BonusShips", "11"},       {"ScoutRange", "3"},
+         {"LoHwPlanet", "4"},        {"CashFactor", "12"},
+         {"HwBounty", "5000"}}}});
 }
 
 TEST(GameConfig, ClampsWorkOnTheCutValues) {
@@ -166,7 +196,9 @@ TEST(GameConfig, ValuesAreCleanedAndCutToTheirSettings) {
       {"COMPNAME   Big \t Bad  Bot  ", {{"CompName", "Big  Bad  Bot"}}},
       {"COMPNAME Deep\tThought", {{"CompName", "DeepThought"}}},
       {"COMPNAME " + std::string(40, 'c'), {{"CompName", std::string(36, 'c')}}},
-      {"SYSOPNAME  \x7fJo\x01" "e ", {{"ConfigSysopName", "Joe"}}},
+      {"SYSOPNAME  \x7fJo\x01"
+       "e ",
+       {{"ConfigSysopName", "Joe"}}},
       {"SYSOPNAME C:\\BBS \xc8", {{"ConfigSysopName", "C:\\\\BBS \\xc8"}}},
       {"SYSTEM1 Alpha Centauri", {{"SystemName[1]", "Alpha Ce"}}},
       {"ADJUST  5 ", {{"Adjust", "5"}}},
@@ -208,8 +240,12 @@ TEST(GameConfig, LinesFollowTheTextFileRules) {
       {"ADJUST 5\r\r\nCASHFACTOR 3\r\n", {{"Adjust", "5"}, {"CashFactor", "3"}}},
       {"ADJUST 5\r\nCASHFACTOR 3", {{"Adjust", "5"}, {"CashFactor", "3"}}},
       // The byte 26 ends the text.
-      {"ADJUST 5\r\n\x1a" "CASHFACTOR 3\r\n", {{"Adjust", "5"}}},
-      {"ADJUST 5\x1a" "7\r\nCASHFACTOR 3\r\n", {{"Adjust", "5"}}},
+      {"ADJUST 5\r\n\x1a"
+       "CASHFACTOR 3\r\n",
+       {{"Adjust", "5"}}},
+      {"ADJUST 5\x1a"
+       "7\r\nCASHFACTOR 3\r\n",
+       {{"Adjust", "5"}}},
   });
 }
 

@@ -177,9 +177,9 @@ TEST(UserFile, AnOldOneIsConvertedToTheCurrentFormat) {
 }
 
 TEST(UserFile, OtherSizesAreLeftAlone) {
-  for (std::optional<std::size_t> size : {std::optional<std::size_t>{}, std::optional<std::size_t>{0},
-                                          std::optional<std::size_t>{6399}, std::optional<std::size_t>{6401},
-                                          std::optional<std::size_t>{25600}}) {
+  for (std::optional<std::size_t> size :
+       {std::optional<std::size_t>{}, std::optional<std::size_t>{0}, std::optional<std::size_t>{6399},
+        std::optional<std::size_t>{6401}, std::optional<std::size_t>{25600}}) {
     SCOPED_TRACE(size ? std::to_string(*size) + " bytes" : "no USERS.VT");
     TempDir dir;
     LayOutGameDirectory(dir, true);

@@ -57,10 +57,8 @@ inline StartupState ParseStartupState(std::string_view out) {
     std::string_view line = out.substr(0, end);
     out.remove_prefix(end == std::string_view::npos ? out.size() : end + 1);
     std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos)
-      state.Messages.emplace_back(line);
-    else
-      state.Values.emplace(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
+    if (eq == std::string_view::npos) state.Messages.emplace_back(line);
+    else state.Values.emplace(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
   }
   return state;
 }

@@ -9,12 +9,12 @@ namespace {
 
 struct MoraleCase {
   const char* Name;
-  int Records;           // whole records in PLANETS.VT; -1 for none
-  int ExtraBytes;        // a partial record after them
+  int Records;     // whole records in PLANETS.VT; -1 for none
+  int ExtraBytes;  // a partial record after them
   bool ReadOnly;
   int Status;
   int Dots;
-  int FixedRecords;      // records expected with morale 100 afterwards
+  int FixedRecords;  // records expected with morale 100 afterwards
 };
 
 class MoraleRun : public ::testing::TestWithParam<MoraleCase> {};
@@ -36,14 +36,13 @@ TEST_P(MoraleRun, FixesTheRecordsBeforeItStops) {
   EXPECT_EQ(dir.Read("PLANETS.VT"), FixedPlanetFileBytes(before, c.FixedRecords));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PlanetFiles, MoraleRun,
-    ::testing::Values(MoraleCase{"FullFile", 100, 0, false, 0, 100, 100},
-                      MoraleCase{"MoreThan100Records", 103, 0, false, 0, 100, 100},
-                      MoraleCase{"ShortFile", 42, 100, false, 100, 43, 42},
-                      MoraleCase{"EmptyFile", 0, 0, false, 100, 1, 0},
-                      MoraleCase{"ReadOnlyFile", 100, 0, true, 5, 1, 0}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(PlanetFiles, MoraleRun,
+                         ::testing::Values(MoraleCase{"FullFile", 100, 0, false, 0, 100, 100},
+                                           MoraleCase{"MoreThan100Records", 103, 0, false, 0, 100, 100},
+                                           MoraleCase{"ShortFile", 42, 100, false, 100, 43, 42},
+                                           MoraleCase{"EmptyFile", 0, 0, false, 100, 1, 0},
+                                           MoraleCase{"ReadOnlyFile", 100, 0, true, 5, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(MoraleRunWithoutPlanets, MissingFileOrADirectoryIsNotFoundAndNothingIsCreated) {
   for (bool directory : {false, true}) {

@@ -34,8 +34,10 @@ TEST(UpdateState, UpdateFileNamesTheMapAndGivesTheNumber) {
       {"-2147483648\r\nMAP-A.VT\r\n2147483647\r\n", "MAP-A.VT", "MAP-A.VT", "2147483647"},
       {"1\r\nMAP-A.VT\r\n \t 42 and more\r\n", "MAP-A.VT", "MAP-A.VT", "42"},
       {"1\r\nMAP-A.VT\r\n\r\n\r\n7\r\n", "MAP-A.VT", "MAP-A.VT", "7"},  // the next line that holds text
-      {"1\r\nMAP-A.VT\r\n", "MAP-A.VT", "MAP-A.VT", "0"},                // no third line
-      {"1\r\nMAP-A.VT\r\n\x1a" "42\r\n", "MAP-A.VT", "MAP-A.VT", "0"},   // the text ends at 26
+      {"1\r\nMAP-A.VT\r\n", "MAP-A.VT", "MAP-A.VT", "0"},               // no third line
+      {"1\r\nMAP-A.VT\r\n\x1a"
+       "42\r\n",
+       "MAP-A.VT", "MAP-A.VT", "0"},  // the text ends at 26
   };
   int mark = 100;
   for (const auto& c : cases) {
@@ -92,8 +94,7 @@ TEST(UpdateState, WithoutAMapNameOneIsDrawn) {
     LayOutGameDirectory(dir);
     std::filesystem::remove(dir / "UPDATE.VT");
     if (c.Update) dir.Write("UPDATE.VT", *c.Update);
-    for (char letter = 'A'; letter <= 'H'; ++letter)
-      dir.Write(std::string("MAP-") + letter + ".VT", MarkedMap(letter));
+    for (char letter = 'A'; letter <= 'H'; ++letter) dir.Write(std::string("MAP-") + letter + ".VT", MarkedMap(letter));
     RunResult run = RunProgram(StartupStatePath, {}, dir.Path);
     ASSERT_EQ(run.Status, 0) << run.Err;
     StartupState state = ParseStartupState(run.Out);
@@ -132,11 +133,7 @@ TEST(UpdateState, MapBytesBecomeTheCoordinates) {
   std::string controls = Bytes({3, 7, 13, 10, 26, 200, 0, 255, 13, 26, 10, 13});
   std::string full = controls + GameMapBytes().substr(controls.size());
   std::vector<std::string> maps = {
-      full,
-      full + "beyond the planets",
-      full.substr(0, 150),
-      full.substr(0, 151),
-      "",
+      full, full + "beyond the planets", full.substr(0, 150), full.substr(0, 151), "",
   };
   for (const auto& map : maps) {
     SCOPED_TRACE("a map of " + std::to_string(map.size()) + " bytes");

@@ -116,7 +116,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   while (open > 0) {
     int timeout = -1;
     if (!signalled) {
-      auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+      auto elapsed =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
       timeout = static_cast<int>(std::max<long long>(0, options.SignalAfterMs - elapsed));
     }
     int n = poll(fds, 2, timeout);

@@ -18,8 +18,8 @@ TempDir::~TempDir() {
   // Read-only files and directories are removable by their owner; restore
   // write bits first so that a test run as another user cleans up too.
   for (auto& entry : std::filesystem::recursive_directory_iterator(Path, ec))
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ec);
   std::filesystem::remove_all(Path, ec);
 }
 
@@ -42,9 +42,7 @@ bool TempDir::Exists(std::string_view name) const {
   return std::filesystem::exists(std::filesystem::symlink_status(*this / name, ec));
 }
 
-void TempDir::MakeReadOnly(std::string_view name) const {
-  chmod((*this / name).c_str(), 0444);
-}
+void TempDir::MakeReadOnly(std::string_view name) const { chmod((*this / name).c_str(), 0444); }
 
 void TempDir::MakeDirectory(std::string_view name) const { std::filesystem::create_directory(*this / name); }
 

@@ -68,7 +68,9 @@ int main(int argc, char** argv) {
   if (shared == MAP_FAILED) return 66;
   close(fd);
   State = static_cast<FaultState*>(shared);
-  RunMode = std::strcmp(argv[2], "fail") == 0 ? Mode::Fail : std::strcmp(argv[2], "kill") == 0 ? Mode::Kill : Mode::Count;
+  RunMode = std::strcmp(argv[2], "fail") == 0   ? Mode::Fail
+            : std::strcmp(argv[2], "kill") == 0 ? Mode::Kill
+                                                : Mode::Count;
   Target = std::strtoul(argv[3], nullptr, 10);
 
   Sys = {Open, Close, Pread, Pwrite, Write, Fstat, Stat, Fsync, Ftruncate, Rename, Unlink, Getdents};

@@ -102,12 +102,9 @@ TEST_P(RestoreTest, HandsThePortBackInOrder) {
   // Interrupts off around masking the line and the interrupt-enable write
   // only; the vector last.
   std::vector<PcEvent> expected = {
-      {K::PortRead, 0x21, p.MaskBefore, false},
-      {K::PortWrite, 0x21, p.MaskAfter, false},
-      {K::PortWrite, p.Ier, 0x05, false},
-      {K::PortWrite, p.Mcr, 0x0B, true},
-      {K::PortWrite, p.Lcr, 0x03, true},
-      {K::SetVector, p.Vector, 0xF000FEA5, true},
+      {K::PortRead, 0x21, p.MaskBefore, false}, {K::PortWrite, 0x21, p.MaskAfter, false},
+      {K::PortWrite, p.Ier, 0x05, false},       {K::PortWrite, p.Mcr, 0x0B, true},
+      {K::PortWrite, p.Lcr, 0x03, true},        {K::SetVector, p.Vector, 0xF000FEA5, true},
   };
   EXPECT_EQ(Pc.Events, expected);
   EXPECT_TRUE(Pc.InterruptsEnabled);

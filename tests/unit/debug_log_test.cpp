@@ -83,14 +83,13 @@ TEST_P(TimestampTest, ShowsMonthDayAndTime) {
   EXPECT_EQ(std::string(Timestamp().View()), GetParam().Text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moments, TimestampTest,
-    testing::Values(TimestampCase{Moment(1995, 3, 5, 9, 7, 3, 50), "Mar 05 09:07:03"},
-                    TimestampCase{Moment(1999, 12, 31, 23, 59, 59, 99), "Dec 31 23:59:59"},
-                    // The first of the month, and midnight.
-                    TimestampCase{Moment(2024, 2, 1, 14, 30, 0), "Feb 01 14:30:00"},
-                    TimestampCase{Moment(2000, 1, 1, 0, 0, 0), "Jan 01 00:00:00"},
-                    TimestampCase{Moment(2001, 11, 10, 10, 10, 10), "Nov 10 10:10:10"}));
+INSTANTIATE_TEST_SUITE_P(Moments, TimestampTest,
+                         testing::Values(TimestampCase{Moment(1995, 3, 5, 9, 7, 3, 50), "Mar 05 09:07:03"},
+                                         TimestampCase{Moment(1999, 12, 31, 23, 59, 59, 99), "Dec 31 23:59:59"},
+                                         // The first of the month, and midnight.
+                                         TimestampCase{Moment(2024, 2, 1, 14, 30, 0), "Feb 01 14:30:00"},
+                                         TimestampCase{Moment(2000, 1, 1, 0, 0, 0), "Jan 01 00:00:00"},
+                                         TimestampCase{Moment(2001, 11, 10, 10, 10, 10), "Nov 10 10:10:10"}));
 
 // A clock in its last instant before midnight that has passed midnight on
 // every later reading: the old day's time goes with the old day's date.

@@ -43,7 +43,7 @@ const ScreenCase Cases[] = {
      FailureText + "65535 1824\n", 0, 24},
     {"FortyColumnsFirstRow", 40, 25, 10, 0, TextMemory::Absent, TextMemory::Screen, false, 1, "", 10, 0},
     // Rows are taken as 80 cells: the probe looks at the wrong cell. The line
-  // then wraps once on the narrow screen.
+    // then wraps once on the narrow screen.
     {"FortyColumnsLaterRow", 40, 25, 10, 2, TextMemory::Absent, TextMemory::Screen, false, Untouched,
      FailureText + "65535 1824\n", 0, 4},
 };

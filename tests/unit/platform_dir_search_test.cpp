@@ -34,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WildcardCase{"*", "readme.txt", false}, WildcardCase{"*.*", "readme.txt", true},
                       WildcardCase{"*.*", "README", true}, WildcardCase{"MAP-?.VT", "map-c.vt", true},
                       WildcardCase{"MAP-?.VT", "MAP-.VT", true}, WildcardCase{"MAP-?.VT", "MAP-AB.VT", false},
-                      WildcardCase{"P*.V?", "planets.v", true}, WildcardCase{"VERYLONGNAME.TEXT", "verylongname.text", true},
+                      WildcardCase{"P*.V?", "planets.v", true},
+                      WildcardCase{"VERYLONGNAME.TEXT", "verylongname.text", true},
                       WildcardCase{"ab*xyz.vt", "abcdef.vt", true}, WildcardCase{"{.VT", "[.VT", false}));
 
 class DirSearchTest : public ::testing::Test {
@@ -62,7 +63,8 @@ TEST_F(DirSearchTest, AttributeBytesTellFilesReadOnlyFilesAndDirectories) {
   EXPECT_EQ(std::get<1>(seen[3]), 17);
   // Without the directory bit in the mask, directories are not found.
   seen.clear();
-  for (bool found = FindFirst("*.VT", FileAttr::Archive, rec); found; found = FindNext(rec)) seen.emplace_back(rec.Name, rec.Attr, rec.Size);
+  for (bool found = FindFirst("*.VT", FileAttr::Archive, rec); found; found = FindNext(rec))
+    seen.emplace_back(rec.Name, rec.Attr, rec.Size);
   EXPECT_EQ(seen.size(), 2u);
 }
 

@@ -119,14 +119,14 @@ TEST(DosErrors, HostErrorsMapToDosCodes) {
     HostOp Op;
     bool PathMissing;
     int Code;
-  } cases[] = {{ENOENT, HostOp::Other, false, 2}, {ENOENT, HostOp::Other, true, 3}, {ENOTDIR, HostOp::Other, false, 3},
-               {EMFILE, HostOp::Other, false, 4}, {ENFILE, HostOp::Other, false, 4},  {EACCES, HostOp::Other, false, 5},
-               {EPERM, HostOp::Other, false, 5},  {EISDIR, HostOp::Other, false, 5},  {ETXTBSY, HostOp::Other, false, 5},
-               {ENOSPC, HostOp::Write, false, 101}, {EDQUOT, HostOp::Write, false, 101}, {EFBIG, HostOp::Write, false, 101},
-               {EPIPE, HostOp::Write, false, 101}, {EROFS, HostOp::Other, false, 150}, {EIO, HostOp::Read, false, 161},
-               {EIO, HostOp::Write, false, 160}, {EIO, HostOp::Other, false, 162}, {EINVAL, HostOp::Other, false, 162}};
-  for (const Case& c : cases)
-    EXPECT_EQ(DosErrorFromHost(c.Errno, c.Op, c.PathMissing), c.Code) << "errno " << c.Errno;
+  } cases[] = {
+      {ENOENT, HostOp::Other, false, 2},   {ENOENT, HostOp::Other, true, 3},    {ENOTDIR, HostOp::Other, false, 3},
+      {EMFILE, HostOp::Other, false, 4},   {ENFILE, HostOp::Other, false, 4},   {EACCES, HostOp::Other, false, 5},
+      {EPERM, HostOp::Other, false, 5},    {EISDIR, HostOp::Other, false, 5},   {ETXTBSY, HostOp::Other, false, 5},
+      {ENOSPC, HostOp::Write, false, 101}, {EDQUOT, HostOp::Write, false, 101}, {EFBIG, HostOp::Write, false, 101},
+      {EPIPE, HostOp::Write, false, 101},  {EROFS, HostOp::Other, false, 150},  {EIO, HostOp::Read, false, 161},
+      {EIO, HostOp::Write, false, 160},    {EIO, HostOp::Other, false, 162},    {EINVAL, HostOp::Other, false, 162}};
+  for (const Case& c : cases) EXPECT_EQ(DosErrorFromHost(c.Errno, c.Op, c.PathMissing), c.Code) << "errno " << c.Errno;
 }
 
 }  // namespace

@@ -25,15 +25,16 @@ TEST_P(ScreenModel, MovesTheCursorAsATextScreenDoes) {
   EXPECT_EQ(Screen.CursorRow, GetParam().Row);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Writes, ScreenModel,
-    ::testing::Values(ScreenCase{"Plain", 0, 0, "abc", 3, 0}, ScreenCase{"WrapAfterColumn80", 79, 3, "A", 0, 4},
-                      ScreenCase{"WrapAtTheBottomScrolls", 79, 24, "A", 0, 24},
-                      ScreenCase{"BackspaceStopsAtTheLeftEdge", 1, 2, "\b\b\b", 0, 2},
-                      ScreenCase{"CarriageReturn", 40, 2, "\r", 0, 2}, ScreenCase{"LineFeedKeepsTheColumn", 40, 2, "\n", 40, 3},
-                      ScreenCase{"LineFeedAtTheBottomScrolls", 5, 24, "\n", 5, 24},
-                      ScreenCase{"BellChangesNothing", 7, 7, "\a", 7, 7}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Writes, ScreenModel,
+                         ::testing::Values(ScreenCase{"Plain", 0, 0, "abc", 3, 0},
+                                           ScreenCase{"WrapAfterColumn80", 79, 3, "A", 0, 4},
+                                           ScreenCase{"WrapAtTheBottomScrolls", 79, 24, "A", 0, 24},
+                                           ScreenCase{"BackspaceStopsAtTheLeftEdge", 1, 2, "\b\b\b", 0, 2},
+                                           ScreenCase{"CarriageReturn", 40, 2, "\r", 0, 2},
+                                           ScreenCase{"LineFeedKeepsTheColumn", 40, 2, "\n", 40, 3},
+                                           ScreenCase{"LineFeedAtTheBottomScrolls", 5, 24, "\n", 5, 24},
+                                           ScreenCase{"BellChangesNothing", 7, 7, "\a", 7, 7}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Screen, CharactersTakeTheCurrentAttributeAndScrollingMovesRowsUp) {
   ResetScreen();

@@ -85,20 +85,22 @@ TEST_P(TextNumbers, ReadStrictly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Content, TextNumbers,
-    ::testing::Values(NumberCase{"Plain", "12\r\n34\r\n", 12, 34},
-                      NumberCase{"Signs", "-12\r\n+7", -12, 7},
+    ::testing::Values(NumberCase{"Plain", "12\r\n34\r\n", 12, 34}, NumberCase{"Signs", "-12\r\n+7", -12, 7},
                       NumberCase{"Hex", "$1f\r\n-$10", 31, -16},
                       NumberCase{"HexAllBits", "$FFFFFFFF\r\n$80000000", -1, INT32_MIN},
                       NumberCase{"RangeEnds", "2147483647\r\n-2147483648", INT32_MAX, INT32_MIN},
                       NumberCase{"ControlsAndBlankLinesBefore", " \t\x01\r\n\r\n  5 rest of line\r\n6", 5, 6},
                       NumberCase{"EndOfFileGivesZero", "", 0, 0},
-                      NumberCase{"MarkEndsTheText", "\x1a" "12", 0, 0},
+                      NumberCase{"MarkEndsTheText",
+                                 "\x1a"
+                                 "12",
+                                 0, 0},
                       NumberCase{"TextAfterTheNumberIsSkipped", "12 monkeys\r\n3", 12, 3}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TextFileTest, TextThatIsNoNumberEndsWith106) {
-  for (std::string bad : std::vector<std::string>{"12a", "a12", "-", "$", "2147483648", "$100000000", "1.5",
-                          std::string(33, '1')}) {
+  for (std::string bad :
+       std::vector<std::string>{"12a", "a12", "-", "$", "2147483648", "$100000000", "1.5", std::string(33, '1')}) {
     Open(bad + "\r\n");
     EXPECT_EXIT(ReadInteger(F), ::testing::ExitedWithCode(106), "Runtime error 106 at ") << bad;
     Close(F);
@@ -115,7 +117,10 @@ TEST_F(TextFileTest, WritingEndsLinesWithCrLfAndAppendCutsAtTheFirstMarkOfTheTai
   EXPECT_EQ(Dir.Read("OUT.TXT"), "first\r\nsecond\r\n");
 
   // A mark 200 bytes from the end is kept; the first one in the last 128 cuts.
-  std::string log = std::string(100, 'a') + "\x1a" + std::string(199, 'b') + "\x1a" "cc\x1a" "d";
+  std::string log = std::string(100, 'a') + "\x1a" + std::string(199, 'b') +
+                    "\x1a"
+                    "cc\x1a"
+                    "d";
   Dir.Write("LOG.TXT", log);
   Assign(F, "LOG.TXT");
   Append(F);

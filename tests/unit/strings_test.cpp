@@ -24,7 +24,7 @@ TEST(UpperCase, ChangesOnlyTheLettersAToZ) {
       {"", ""},
       {"towin", "TOWIN"},
       {"LoHw_Planet", "LOHW_PLANET"},
-      {"a{z`", "A{Z`"},                // the bytes after z and before a stay
+      {"a{z`", "A{Z`"},                  // the bytes after z and before a stay
       {"\x80\xe4\xff", "\x80\xe4\xff"},  // 128..255 have no case here
   };
   for (const auto& c : cases) EXPECT_EQ(Str(UpperCase(Text(c.In))), c.Out) << c.In;
@@ -56,10 +56,13 @@ TEST(CleanText, DropsControlCharactersAndOuterSpaces) {
       {std::string(" \x01\x1f\t\r\n\x7f \0 ", 11), ""},
       {"  A\tB \x7f", "AB"},
       {"  A  B  ", "A  B"},
-      {"A\xc8" "B", "A\xc8" "B"},       // 200 stays
-      {"\x80\xff", "\x80\xff"},         // so do 128 and 255
-      {"\x7e", "\x7e"},                 // 126 is the last kept below 128
-      {"\t x \t", "x"},                 // a tab dropped first, then the spaces trimmed
+      {"A\xc8"
+       "B",
+       "A\xc8"
+       "B"},                     // 200 stays
+      {"\x80\xff", "\x80\xff"},  // so do 128 and 255
+      {"\x7e", "\x7e"},          // 126 is the last kept below 128
+      {"\t x \t", "x"},          // a tab dropped first, then the spaces trimmed
       {"5CASHFACTOR 3", "5CASHFACTOR 3"},
       {"5\nCASHFACTOR 3\n", "5CASHFACTOR 3"},
   };

@@ -18,7 +18,8 @@ using Seen = std::vector<std::tuple<std::string, int, int>>;
 Seen Search(std::string_view pattern, uint8_t mask) {
   Seen seen;
   SearchRec rec;
-  for (bool found = FindFirst(pattern, mask, rec); found; found = FindNext(rec)) seen.emplace_back(rec.Name, rec.Attr, rec.Size);
+  for (bool found = FindFirst(pattern, mask, rec); found; found = FindNext(rec))
+    seen.emplace_back(rec.Name, rec.Attr, rec.Size);
   return seen;
 }
 
@@ -54,7 +55,8 @@ TEST_F(Win32DirSearch, AttributeBytesAreTheFilesOwnAndComeInByteOrder) {
   EXPECT_NE(std::get<1>(all[0]) & FileAttr::Directory, 0);
   const char* order[] = {"HID.VT", "PLAIN.VT", "RO.VT", "SYS.VT", "lower.vt"};
   for (int i = 0; i < 5; ++i) {
-    const File& f = *std::find_if(std::begin(files), std::end(files), [&](const File& g) { return g.Name == std::string(order[i]); });
+    const File& f = *std::find_if(std::begin(files), std::end(files),
+                                  [&](const File& g) { return g.Name == std::string(order[i]); });
     EXPECT_EQ(all[i + 1], std::make_tuple(std::string(f.Name), own(f.Name), static_cast<int>(std::strlen(f.Name))));
     EXPECT_EQ(std::get<1>(all[i + 1]) & (FileAttr::ReadOnly | FileAttr::Hidden | FileAttr::System), f.Bits) << f.Name;
   }

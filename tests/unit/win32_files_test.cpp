@@ -65,8 +65,13 @@ TEST_F(Win32Files, OpenFailuresGiveTheirDosCodes) {
   struct Case {
     const char* Name;
     int Code;
-  } cases[] = {{"MISSING.DAT", 2}, {"NODIR\\MISSING.DAT", 3}, {"NODIR/MISSING.DAT", 3}, {"FILE.DAT\\X", 3},
-               {"A.DIR", 5},       {"A.DIR\\", 2},            {"MAP*.VT", 2}};
+  } cases[] = {{"MISSING.DAT", 2},
+               {"NODIR\\MISSING.DAT", 3},
+               {"NODIR/MISSING.DAT", 3},
+               {"FILE.DAT\\X", 3},
+               {"A.DIR", 5},
+               {"A.DIR\\", 2},
+               {"MAP*.VT", 2}};
   for (const Case& c : cases) {
     Host::Handle handle = -1;
     EXPECT_EQ(Host::OpenFile(c.Name, false, handle), c.Code) << c.Name;
@@ -145,20 +150,34 @@ TEST(Win32DosErrors, WindowsErrorsMapToDosCodes) {
     HostOp Op;
     int Code;
   } cases[] = {
-      {ERROR_FILE_NOT_FOUND, HostOp::Other, 2},   {ERROR_PATH_NOT_FOUND, HostOp::Other, 3},
-      {ERROR_TOO_MANY_OPEN_FILES, HostOp::Other, 4}, {ERROR_ACCESS_DENIED, HostOp::Other, 5},
-      {ERROR_INVALID_HANDLE, HostOp::Other, 6},   {ERROR_INVALID_DRIVE, HostOp::Other, 15},
-      {ERROR_NO_MORE_FILES, HostOp::Other, 18},   {ERROR_WRITE_PROTECT, HostOp::Write, 150},
-      {ERROR_NOT_READY, HostOp::Read, 152},       {ERROR_WRITE_FAULT, HostOp::Write, 160},
-      {ERROR_READ_FAULT, HostOp::Read, 161},      {ERROR_GEN_FAILURE, HostOp::Other, 162},
-      {ERROR_SHARING_VIOLATION, HostOp::Other, 5}, {ERROR_ALREADY_EXISTS, HostOp::Other, 5},
-      {ERROR_FILE_EXISTS, HostOp::Other, 5},      {ERROR_INVALID_NAME, HostOp::Other, 2},
-      {ERROR_DIRECTORY, HostOp::Other, 3},        {ERROR_HANDLE_EOF, HostOp::Read, 100},
-      {ERROR_DISK_FULL, HostOp::Write, 101},      {ERROR_HANDLE_DISK_FULL, HostOp::Write, 101},  // 1295: disk quota exceeded
-      {1295, HostOp::Write, 101}, {ERROR_BROKEN_PIPE, HostOp::Write, 101},
-      {ERROR_NO_DATA, HostOp::Write, 101},        {ERROR_PIPE_NOT_CONNECTED, HostOp::Write, 101},
-      {ERROR_IO_DEVICE, HostOp::Read, 161},       {ERROR_IO_DEVICE, HostOp::Write, 160},
-      {ERROR_IO_DEVICE, HostOp::Other, 162},      {ERROR_INVALID_PARAMETER, HostOp::Other, 162},
+      {ERROR_FILE_NOT_FOUND, HostOp::Other, 2},
+      {ERROR_PATH_NOT_FOUND, HostOp::Other, 3},
+      {ERROR_TOO_MANY_OPEN_FILES, HostOp::Other, 4},
+      {ERROR_ACCESS_DENIED, HostOp::Other, 5},
+      {ERROR_INVALID_HANDLE, HostOp::Other, 6},
+      {ERROR_INVALID_DRIVE, HostOp::Other, 15},
+      {ERROR_NO_MORE_FILES, HostOp::Other, 18},
+      {ERROR_WRITE_PROTECT, HostOp::Write, 150},
+      {ERROR_NOT_READY, HostOp::Read, 152},
+      {ERROR_WRITE_FAULT, HostOp::Write, 160},
+      {ERROR_READ_FAULT, HostOp::Read, 161},
+      {ERROR_GEN_FAILURE, HostOp::Other, 162},
+      {ERROR_SHARING_VIOLATION, HostOp::Other, 5},
+      {ERROR_ALREADY_EXISTS, HostOp::Other, 5},
+      {ERROR_FILE_EXISTS, HostOp::Other, 5},
+      {ERROR_INVALID_NAME, HostOp::Other, 2},
+      {ERROR_DIRECTORY, HostOp::Other, 3},
+      {ERROR_HANDLE_EOF, HostOp::Read, 100},
+      {ERROR_DISK_FULL, HostOp::Write, 101},
+      {ERROR_HANDLE_DISK_FULL, HostOp::Write, 101},  // 1295: disk quota exceeded
+      {1295, HostOp::Write, 101},
+      {ERROR_BROKEN_PIPE, HostOp::Write, 101},
+      {ERROR_NO_DATA, HostOp::Write, 101},
+      {ERROR_PIPE_NOT_CONNECTED, HostOp::Write, 101},
+      {ERROR_IO_DEVICE, HostOp::Read, 161},
+      {ERROR_IO_DEVICE, HostOp::Write, 160},
+      {ERROR_IO_DEVICE, HostOp::Other, 162},
+      {ERROR_INVALID_PARAMETER, HostOp::Other, 162},
   };
   for (const Case& c : cases)
     EXPECT_EQ(DosErrorFromHost(static_cast<int>(c.Error), c.Op), c.Code) << "Windows error " << c.Error;
