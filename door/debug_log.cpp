@@ -6,8 +6,11 @@
 #include "util/file_query.h"
 #include "util/strings.h"
 
+namespace {
+// Entries 1 to 12.
 const ShortString<3> MonthNames[13] = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+}  // namespace
 
 void AppendLine(String fileName, String line) {
   if (fileName.empty()) return;

@@ -5,8 +5,6 @@
 
 #include "platform/short_string.h"
 
-extern const ShortString<3> MonthNames[13];  // entries 1..12
-
 // Adds a line at the end of a text file, creating the file when it is
 // missing; does nothing for an empty file name. A byte 26 among the file's
 // last 128 bytes cuts it there first; nothing else of the file is read.

@@ -3,6 +3,7 @@
 #include "calendar/calendar.h"
 #include "door/debug_log.h"
 #include "gamedata/game_config.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
@@ -12,9 +13,6 @@ SessionStateRecord SessionState;
 SessionSettingsRecord SessionSettings;
 
 namespace {
-// Only the letters a to z change.
-char UpCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // An argument of the form "/x..." or "-x...": its switch letter upper-cased,
 // or 0 for any other argument, a lone "/" or "-" among them.
 char SwitchLetter(const String& argument) {

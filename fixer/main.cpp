@@ -2,7 +2,7 @@
 // start routines of the game's modules have run.
 #include "fixer/morale_run.h"
 #include "fixer/startup.h"
-#include "platform/run_time.h"
+#include "platform/start.h"
 
 int main(int argc, char** argv) {
   StartRunTime(argc, argv);

@@ -5,9 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host.h"
 #include "platform/short_string.h"
-
-inline constexpr std::size_t MaxCommandTail = 127;
 
 // Joins the host's arguments by single spaces into the command tail, cut at
 // 127 characters; argument 0 becomes the program's absolute path.

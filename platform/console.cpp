@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/dos_error.h"
 #include "platform/host.h"
 #include "platform/run_time.h"
 
@@ -95,3 +96,9 @@ void ClearToEndOfLine(Place) {
 
 uint8_t WhereX() { return static_cast<uint8_t>(Screen.CursorColumn + 1); }
 uint8_t WhereY() { return static_cast<uint8_t>(Screen.CursorRow + 1); }
+
+void EndOnBreak() {
+  BreakFlag = 0;
+  ConsoleWriteLine("^C");
+  Halt(DosError::Break);
+}

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include "platform/place.h"
 #include <string_view>
+
+#include "platform/host.h"
+#include "platform/place.h"
 
 struct TextScreen {
   static constexpr int MaxCells = 80 * 25;
@@ -36,3 +38,11 @@ void ClearToEndOfLine(Place where = Place::current());
 // Cursor position counted from 1.
 uint8_t WhereX();
 uint8_t WhereY();
+
+// The console watches for a break: once one has arrived, the next console
+// write or file operation writes "^C" and a line end and ends the program
+// with 255. The test is on every operation's path, so it is one load.
+[[noreturn]] void EndOnBreak();
+inline void CheckBreak() {
+  if (BreakFlag != 0) EndOnBreak();
+}

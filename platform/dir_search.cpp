@@ -2,39 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/console.h"
 #include "platform/host.h"
 #include "platform/run_time.h"
 
 namespace {
-
-char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// One part (name or extension): "*" matches the rest, "?" one character or
-// the end, every other character itself regardless of case.
-bool PartMatch(std::string_view pattern, std::string_view part) {
-  std::size_t i = 0;
-  for (char p : pattern) {
-    if (p == '*') return true;
-    if (p == '?') {
-      if (i < part.size()) ++i;
-      continue;
-    }
-    if (i >= part.size() || Fold(part[i]) != Fold(p)) return false;
-    ++i;
-  }
-  return i == part.size();
-}
-
-void SplitAtLastDot(std::string_view s, std::string_view& name, std::string_view& ext) {
-  std::size_t dot = s.rfind('.');
-  if (dot == std::string_view::npos) {
-    name = s;
-    ext = {};
-  } else {
-    name = s.substr(0, dot);
-    ext = s.substr(dot + 1);
-  }
-}
 
 bool Next(SearchRec& rec) {
   if (rec.Pending.empty()) return false;
@@ -44,13 +16,6 @@ bool Next(SearchRec& rec) {
 }
 
 }  // namespace
-
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  std::string_view patternName, patternExt, entryName, entryExt;
-  SplitAtLastDot(pattern, patternName, patternExt);
-  SplitAtLastDot(name, entryName, entryExt);
-  return PartMatch(patternName, entryName) && PartMatch(patternExt, entryExt);
-}
 
 bool FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec, Place where) {
   CheckBreak();

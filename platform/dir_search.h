@@ -7,23 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/place.h"
-
-namespace FileAttr {
-inline constexpr uint8_t ReadOnly = 1;
-inline constexpr uint8_t Hidden = 2;
-inline constexpr uint8_t System = 4;
-inline constexpr uint8_t VolumeId = 8;
-inline constexpr uint8_t Directory = 16;
-inline constexpr uint8_t Archive = 32;
-inline constexpr uint8_t AnyFile = 63;
-}  // namespace FileAttr
-
-struct DirEntry {
-  uint8_t Attr = 0;
-  int32_t Size = 0;
-  std::string Name;
-};
 
 struct SearchRec : DirEntry {
   // The matching entries not yet handed out, last one first.
@@ -35,6 +20,3 @@ struct SearchRec : DirEntry {
 // critical error did: it must not pass for a file that is not there.
 bool FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec, Place where = Place::current());
 bool FindNext(SearchRec& rec);
-
-// DOS wildcard matching of one host name against a pattern (no path).
-bool WildcardMatch(std::string_view pattern, std::string_view name);

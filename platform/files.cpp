@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/host.h"
 #include "platform/run_time.h"
@@ -18,6 +19,11 @@ void MustBeOpen(const RecordFile& f, Place where) {
 }
 
 int64_t ByteOffset(const RecordFile& f, int64_t record) { return record * f.RecordSize; }
+
+int32_t FilePos(RecordFile& f, Place where) {
+  MustBeOpen(f, where);
+  return f.Position;
+}
 
 }  // namespace
 
@@ -77,11 +83,6 @@ void BlockWrite(RecordFile& f, const void* buffer, uint16_t count, Place where) 
   Check(Host::WriteAt(f.Handle, ByteOffset(f, f.Position), buffer, want, put), where);
   f.Position += static_cast<int32_t>(put / f.RecordSize);
   if (put != want) RunError(DosError::DiskWriteError, where);
-}
-
-int32_t FilePos(RecordFile& f, Place where) {
-  MustBeOpen(f, where);
-  return f.Position;
 }
 
 int32_t FileSize(RecordFile& f, Place where) {

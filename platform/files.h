@@ -4,11 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include "platform/place.h"
 #include <string_view>
 
-// A file name counts up to its 79th character.
-inline constexpr std::size_t MaxFileName = 79;
+#include "platform/host.h"
+#include "platform/place.h"
 
 struct FileName {
   char Text[MaxFileName + 1] = {};
@@ -40,7 +39,6 @@ void Seek(RecordFile& f, int32_t record, Place where = Place::current());
 // Exactly count records, or error 100 (read) or 101 (write).
 void BlockRead(RecordFile& f, void* buffer, uint16_t count, Place where = Place::current());
 void BlockWrite(RecordFile& f, const void* buffer, uint16_t count, Place where = Place::current());
-int32_t FilePos(RecordFile& f, Place where = Place::current());
 int32_t FileSize(RecordFile& f, Place where = Place::current());
 bool Eof(RecordFile& f, Place where = Place::current());
 void Close(RecordFile& f, Place where = Place::current());

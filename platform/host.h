@@ -1,17 +1,56 @@
 // The host services under the platform layer: one implementation per host
-// system (platform/posix/, platform/win32/), chosen by the build. Each call
-// returns 0 or the DOS error code of its failure; nothing here ends the
-// program.
+// system (platform/linux/, platform/win32/), chosen by the build. This is the
+// bottom of the program: it includes nothing of the portable layer, and the
+// back ends include nothing above it (this header, platform/host_common.h
+// with the rules both back ends share, and platform/dos_error.h). Each call
+// returns 0 or the DOS code of its failure; nothing here ends the program.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/dir_search.h"
+// A DOS file name counts up to its 79th character, a command tail up to its
+// 127th.
+inline constexpr std::size_t MaxFileName = 79;
+inline constexpr std::size_t MaxCommandTail = 127;
+
+// The DOS attribute byte of a directory entry.
+namespace FileAttr {
+inline constexpr uint8_t ReadOnly = 1;
+inline constexpr uint8_t Hidden = 2;
+inline constexpr uint8_t System = 4;
+inline constexpr uint8_t VolumeId = 8;
+inline constexpr uint8_t Directory = 16;
+inline constexpr uint8_t Archive = 32;
+inline constexpr uint8_t AnyFile = 63;
+}  // namespace FileAttr
+
+struct DirEntry {
+  uint8_t Attr = 0;
+  int32_t Size = 0;
+  std::string Name;
+};
+
+// The DOS clock's reading: local date and time of day.
+struct DosDateTime {
+  uint16_t Year = 0;
+  uint16_t Month = 0;      // 1..12
+  uint16_t Day = 0;        // 1..31
+  uint16_t DayOfWeek = 0;  // 0 Sunday
+  uint16_t Hour = 0;
+  uint16_t Minute = 0;
+  uint16_t Second = 0;
+  uint16_t Hundredths = 0;
+};
+
+// Set by the host when a break arrives (SIGINT, SIGTERM or SIGHUP; Ctrl-C,
+// Ctrl-Break or a closed console on Windows). The console's break check
+// reads it on every operation's path.
+extern volatile std::sig_atomic_t BreakFlag;
 
 namespace Host {
 
@@ -28,7 +67,6 @@ uint8_t Truncate(Handle handle, int64_t size);
 uint8_t Sync(Handle handle);
 uint8_t CloseFile(Handle handle);
 uint8_t DeleteFile(std::string_view dosName);
-uint8_t RenameFile(std::string_view fromName, std::string_view toName);
 // Renames a closed new file over an old one in one step and flushes the
 // directory; a read-only old file is refused with 5.
 uint8_t ReplaceFile(std::string_view newName, std::string_view oldName);
@@ -39,23 +77,27 @@ uint8_t ReplaceFile(std::string_view newName, std::string_view oldName);
 uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries);
 
 // The line end of the host's text streams (the console's and the error
-// line): "\n" on POSIX, "\r\n" on Windows.
+// line): "\n" on Linux, "\r\n" on Windows.
 extern const std::string_view LineEnd;
 
 uint8_t WriteStandardOutput(const char* bytes, std::size_t count);
 uint8_t CloseStandardOutput();
 void WriteStandardError(std::string_view text);
 
+// Date and time of day from one instant. A clock that cannot be read reads
+// as DOS's first day, 1 January 1980 at midnight.
 DosDateTime LocalClock();
-void Bell();
+// Sounds a tone for the given time; where the host has no tone (a terminal's
+// bell), it sounds what it has and waits the time out.
+void Tone(uint16_t hertz, uint16_t milliseconds);
 void Sleep(uint16_t milliseconds);
 
 // The command tail as the host gives it: the arguments joined by single
-// spaces (POSIX), or the process's own command line after the program's
+// spaces (Linux), or the process's own command line after the program's
 // name (Windows). It is cut at 127 characters afterwards.
 std::string CommandTail(int argc, char** argv);
 std::string ProgramPath(const char* argv0);
-// Breaks set BreakFlag (platform/run_time.h) from here on.
+// Breaks set BreakFlag from here on.
 void InstallBreakHandlers();
 void RestoreBreakHandlers();
 [[noreturn]] void ExitProcess(uint8_t status);

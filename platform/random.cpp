@@ -2,7 +2,9 @@
 
 #include "platform/clock.h"
 
+namespace {
 uint32_t RandSeed;
+}  // namespace
 
 void Randomize() {
   DosDateTime now = ReadClock();

@@ -8,4 +8,3 @@
 void Randomize();
 // A whole number from 0 to n - 1; 0 when n is 0.
 uint16_t Random(uint16_t n);
-extern uint32_t RandSeed;

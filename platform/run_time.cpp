@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/command_line.h"
-#include "platform/console.h"
 #include "platform/host.h"
 
 ExitRoutine ExitHook;
@@ -15,8 +13,9 @@ ErrorPlace ErrorAt;
 
 namespace {
 
-// The source files of the program, numbered for the error line. A file not
-// listed gets a number from its name with the high bit set.
+// The source files of the program, numbered for the error line; a new file
+// that names itself in an error place goes at the end, so that the numbers
+// that sysops have seen keep their meaning.
 constexpr std::string_view SourceFiles[] = {
     "",
     "fixer/main.cpp",
@@ -40,8 +39,8 @@ constexpr std::string_view SourceFiles[] = {
     "platform/files.cpp",
     "platform/text_file.cpp",
     "platform/console.cpp",
-    "fixer/startup_state.cpp",
-    "fixer/state_dump.cpp",
+    "tests/tools/startup_state.cpp",
+    "tests/tools/state_dump.cpp",
 };
 
 bool EndsWithFile(std::string_view path, std::string_view file) {
@@ -50,13 +49,17 @@ bool EndsWithFile(std::string_view path, std::string_view file) {
          path[path.size() - file.size() - 1] == '\\';
 }
 
-uint16_t FileNumber(std::string_view path) {
+}  // namespace
+
+uint16_t SourceFileNumber(std::string_view path) {
   for (uint16_t i = 1; i < std::size(SourceFiles); ++i)
     if (EndsWithFile(path, SourceFiles[i])) return i;
   uint32_t hash = 2166136261u;
   for (char c : path) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
   return static_cast<uint16_t>(0x8000 | (hash & 0x7FFF));
 }
+
+namespace {
 
 [[noreturn]] void EndProgram() {
   // Exit routines run in the reverse order of their installation: each one
@@ -87,7 +90,7 @@ uint16_t FileNumber(std::string_view path) {
 
 }  // namespace
 
-ErrorPlace PlaceOf(const Place& where) { return {FileNumber(where.file_name()), static_cast<uint16_t>(where.line())}; }
+ErrorPlace PlaceOf(const Place& where) { return {SourceFileNumber(where.file_name()), static_cast<uint16_t>(where.line())}; }
 
 void Halt(uint8_t status) {
   ExitCode = status;
@@ -100,18 +103,4 @@ void RunError(uint8_t code, Place where) {
   ErrorPending = true;
   ErrorAt = PlaceOf(where);
   EndProgram();
-}
-
-volatile std::sig_atomic_t BreakFlag;
-
-void EndOnBreak() {
-  BreakFlag = 0;
-  ConsoleWriteLine("^C");
-  Halt(255);
-}
-
-void StartRunTime(int argc, char** argv) {
-  ResetScreen();
-  Host::InstallBreakHandlers();
-  SetCommandLine(argc, argv);
 }

@@ -1,8 +1,9 @@
 // The end sequence of the program and the run-time error line.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
+#include <string_view>
+
 #include "platform/place.h"
 
 // The program-wide exit hook: one slot holding an exit routine, or none. A
@@ -31,17 +32,8 @@ extern ErrorPlace ErrorAt;
 // number of the source file and the line of the failing call.
 [[noreturn]] void RunError(uint8_t code, Place where = Place::current());
 
-// Set by the host when a break arrives (SIGINT, SIGTERM or SIGHUP); the next
-// console write or file operation ends the program with 255. The test is on
-// every operation's path, so it is one load.
-extern volatile std::sig_atomic_t BreakFlag;
-[[noreturn]] void EndOnBreak();
-inline void CheckBreak() {
-  if (BreakFlag != 0) EndOnBreak();
-}
-
 ErrorPlace PlaceOf(const Place& where);
-
-// The run time's own start: the console bound, break and broken-pipe
-// handling taken over. The entry of each program calls it first.
-void StartRunTime(int argc, char** argv);
+// The number of a source file of the program in the error line: its place
+// in the program's list of sources. A file that is not listed gets a number
+// from its name with the high bit set.
+uint16_t SourceFileNumber(std::string_view path);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/host.h"
 #include "platform/number.h"

@@ -1,12 +1,10 @@
 #include "util/strings.h"
 
+#include "platform/ascii.h"
 #include "platform/number.h"
 
 String UpperCase(String text) {
-  for (std::size_t i = 0; i < text.Length; ++i) {
-    char& c = text.Chars[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (std::size_t i = 0; i < text.Length; ++i) text.Chars[i] = UpCase(text.Chars[i]);
   return text;
 }
 

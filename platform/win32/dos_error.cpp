@@ -4,10 +4,7 @@
 // disk, drive not ready, ..., write fault, read fault, general failure).
 #include "platform/dos_error.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 
 // Not in every set of Windows headers.
 #ifndef ERROR_DISK_QUOTA_EXCEEDED

@@ -1,8 +1,31 @@
 #include "platform/win32/host_calls.h"
 
-const HostCalls RealSys = {::CreateFileA,        ::CloseHandle,      ::ReadFile,
-                           ::WriteFile,          ::SetFilePointerEx, ::GetFileSizeEx,
-                           ::SetEndOfFile,       ::FlushFileBuffers, ::GetFileInformationByHandle,
-                           ::GetFileAttributesA, ::DeleteFileA,      ::MoveFileExA,
-                           ::FindFirstFileA,     ::FindNextFileA,    ::FindClose};
+#include <stdlib.h>
+
+namespace Host {
+
+const HostCalls RealSys = {
+    .CreateFileA = {"CreateFileA", ::CreateFileA},
+    .CloseHandle = {"CloseHandle", ::CloseHandle},
+    .ReadFile = {"ReadFile", ::ReadFile},
+    .WriteFile = {"WriteFile", ::WriteFile},
+    .SetFilePointerEx = {"SetFilePointerEx", ::SetFilePointerEx},
+    .GetFileSizeEx = {"GetFileSizeEx", ::GetFileSizeEx},
+    .SetEndOfFile = {"SetEndOfFile", ::SetEndOfFile},
+    .FlushFileBuffers = {"FlushFileBuffers", ::FlushFileBuffers},
+    .GetFileInformationByHandle = {"GetFileInformationByHandle", ::GetFileInformationByHandle},
+    .GetFileAttributesA = {"GetFileAttributesA", ::GetFileAttributesA},
+    .DeleteFileA = {"DeleteFileA", ::DeleteFileA},
+    .MoveFileExA = {"MoveFileExA", ::MoveFileExA},
+    .FindFirstFileA = {"FindFirstFileA", ::FindFirstFileA},
+    .FindNextFileA = {"FindNextFileA", ::FindNextFileA},
+    .FindClose = {"FindClose", ::FindClose},
+    .GetLocalTime = {"GetLocalTime", ::GetLocalTime},
+    .Beep = {"Beep", ::Beep},
+    .Sleep = {"Sleep", ::Sleep},
+    .SetConsoleCtrlHandler = {"SetConsoleCtrlHandler", ::SetConsoleCtrlHandler},
+    ._exit = {"_exit", ::_exit},
+};
 HostCalls Sys = RealSys;
+
+}  // namespace Host

@@ -1,45 +1,43 @@
-// Every Windows call of the host layer that touches a file, a directory or a
-// standard stream goes through this one table, so that a test can swap a
-// call out (make the Nth one fail) and put it back.
+// Every Windows call of the host layer goes through this one table of named
+// rows: files, directories, the standard streams, the clock, the speaker,
+// the wait, the console's break handler and the end of the process. A test
+// swaps a row (makes it fail) and puts the table back from RealSys. Only the
+// error line is written past it, so that a test that fails every write
+// still sees how the program ended.
 #pragma once
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
-// The Windows headers name these as macros; the host layer's own routines
-// carry the same names.
-#undef CreateFile
-#undef DeleteFile
-#undef ReplaceFile
 
 #include <cstdint>
 
 #include "platform/dos_error.h"
 #include "platform/host.h"
+#include "platform/host_call.h"
+#include "platform/win32/windows_api.h"
+
+namespace Host {
 
 struct HostCalls {
-  HANDLE(WINAPI* CreateFileA)
-  (LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
-   HANDLE templateFile);
-  BOOL(WINAPI* CloseHandle)(HANDLE handle);
-  BOOL(WINAPI* ReadFile)(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD got, LPOVERLAPPED overlapped);
-  BOOL(WINAPI* WriteFile)(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD put, LPOVERLAPPED overlapped);
-  BOOL(WINAPI* SetFilePointerEx)(HANDLE handle, LARGE_INTEGER distance, PLARGE_INTEGER position, DWORD method);
-  BOOL(WINAPI* GetFileSizeEx)(HANDLE handle, PLARGE_INTEGER size);
-  BOOL(WINAPI* SetEndOfFile)(HANDLE handle);
-  BOOL(WINAPI* FlushFileBuffers)(HANDLE handle);
-  BOOL(WINAPI* GetFileInformationByHandle)(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info);
-  DWORD(WINAPI* GetFileAttributesA)(LPCSTR name);
-  BOOL(WINAPI* DeleteFileA)(LPCSTR name);
-  BOOL(WINAPI* MoveFileExA)(LPCSTR from, LPCSTR to, DWORD flags);
-  HANDLE(WINAPI* FindFirstFileA)(LPCSTR pattern, LPWIN32_FIND_DATAA data);
-  BOOL(WINAPI* FindNextFileA)(HANDLE find, LPWIN32_FIND_DATAA data);
-  BOOL(WINAPI* FindClose)(HANDLE find);
+  SysCall<HANDLE(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                 DWORD flags, HANDLE templateFile)>
+      CreateFileA;
+  SysCall<BOOL(HANDLE handle)> CloseHandle;
+  SysCall<BOOL(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD got, LPOVERLAPPED overlapped)> ReadFile;
+  SysCall<BOOL(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD put, LPOVERLAPPED overlapped)> WriteFile;
+  SysCall<BOOL(HANDLE handle, LARGE_INTEGER distance, PLARGE_INTEGER position, DWORD method)> SetFilePointerEx;
+  SysCall<BOOL(HANDLE handle, PLARGE_INTEGER size)> GetFileSizeEx;
+  SysCall<BOOL(HANDLE handle)> SetEndOfFile;
+  SysCall<BOOL(HANDLE handle)> FlushFileBuffers;
+  SysCall<BOOL(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info)> GetFileInformationByHandle;
+  SysCall<DWORD(LPCSTR name)> GetFileAttributesA;
+  SysCall<BOOL(LPCSTR name)> DeleteFileA;
+  SysCall<BOOL(LPCSTR from, LPCSTR to, DWORD flags)> MoveFileExA;
+  SysCall<HANDLE(LPCSTR pattern, LPWIN32_FIND_DATAA data)> FindFirstFileA;
+  SysCall<BOOL(HANDLE find, LPWIN32_FIND_DATAA data)> FindNextFileA;
+  SysCall<BOOL(HANDLE find)> FindClose;
+  SysCall<void(LPSYSTEMTIME now)> GetLocalTime;
+  SysCall<BOOL(DWORD hertz, DWORD milliseconds)> Beep;
+  SysCall<void(DWORD milliseconds)> Sleep;
+  SysCall<BOOL(PHANDLER_ROUTINE handler, BOOL add)> SetConsoleCtrlHandler;
+  SysCall<void(int status)> _exit;
 };
 
 extern HostCalls Sys;
@@ -49,8 +47,10 @@ extern const HostCalls RealSys;
 // A file handle of 64-bit Windows has 32 significant bits, so that it can
 // be handed between 32-bit and 64-bit processes: it fits the host layer's
 // int, sign-extended back.
-inline HANDLE ToHandle(Host::Handle handle) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle)); }
-inline Host::Handle FromHandle(HANDLE handle) { return static_cast<Host::Handle>(reinterpret_cast<intptr_t>(handle)); }
+inline HANDLE ToHandle(Handle handle) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle)); }
+inline Handle FromHandle(HANDLE handle) { return static_cast<Handle>(reinterpret_cast<intptr_t>(handle)); }
 
 // The DOS code of the calling thread's last Windows error.
 inline uint8_t LastDosError(HostOp op) { return DosErrorFromHost(static_cast<int>(::GetLastError()), op); }
+
+}  // namespace Host

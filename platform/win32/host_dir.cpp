@@ -5,19 +5,18 @@
 
 #include "platform/dos_error.h"
 #include "platform/host.h"
+#include "platform/host_common.h"
 #include "platform/win32/host_calls.h"
 #include "platform/win32/host_names.h"
 
+namespace Host {
+
 namespace {
 
-bool HasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
-
-// The entry with the file's own attribute byte. As on DOS, hidden and system
-// files and directories are found only when the mask asks for them.
+// The entry with the file's own attribute byte.
 bool EntryOf(const WIN32_FIND_DATAA& data, uint8_t attrMask, DirEntry& entry) {
   auto attr = static_cast<uint8_t>(data.dwFileAttributes & FileAttr::AnyFile);
-  constexpr uint8_t OnlyWhenAsked = FileAttr::Hidden | FileAttr::System | FileAttr::Directory;
-  if ((attr & OnlyWhenAsked & ~attrMask) != 0) return false;
+  if (!FoundUnderMask(attr, attrMask)) return false;
   entry.Attr = attr;
   entry.Size = static_cast<int32_t>(data.nFileSizeLow);
   entry.Name = data.cFileName;
@@ -25,8 +24,6 @@ bool EntryOf(const WIN32_FIND_DATAA& data, uint8_t attrMask, DirEntry& entry) {
 }
 
 }  // namespace
-
-namespace Host {
 
 uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries) {
   entries.clear();

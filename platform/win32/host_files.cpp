@@ -6,25 +6,28 @@
 
 #include "platform/dos_error.h"
 #include "platform/host.h"
+#include "platform/host_common.h"
 #include "platform/win32/host_calls.h"
 #include "platform/win32/host_names.h"
+
+namespace Host {
 
 namespace {
 
 // Nothing is locked against other programs, as on DOS without SHARE.
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-uint8_t MissingError(const HostName& name) {
-  if (name.Dir.empty()) return DosError::FileNotFound;
+bool DirectoryPresent(const HostName& name) {
   DWORD attributes = Sys.GetFileAttributesA(name.Dir.c_str());
-  bool present = attributes != INVALID_FILE_ATTRIBUTES && IsDirectory(attributes);
-  return present ? DosError::FileNotFound : DosError::PathNotFound;
+  return attributes != INVALID_FILE_ATTRIBUTES && IsDirectory(attributes);
 }
 
-// A directory is no file, and a read-only file is not written.
-uint8_t RefuseForWriting(DWORD attributes) {
-  return IsDirectory(attributes) || IsReadOnly(attributes) ? DosError::AccessDenied : 0;
+uint8_t MissingError(const HostName& name) {
+  bool hasDir = !name.Dir.empty();
+  return MissingFileCode(hasDir, hasDir && DirectoryPresent(name));
 }
+
+uint8_t WriteRefusal(DWORD attributes) { return RefuseForWriting(IsDirectory(attributes), IsReadOnly(attributes)); }
 
 uint8_t Open(const HostName& name, DWORD access, DWORD disposition, bool forWriting, HANDLE& handle) {
   handle = Sys.CreateFileA(name.Path().c_str(), access, ShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -33,7 +36,7 @@ uint8_t Open(const HostName& name, DWORD access, DWORD disposition, bool forWrit
   uint8_t code = 0;
   if (!Sys.GetFileInformationByHandle(handle, &info)) code = LastDosError(HostOp::Other);
   else if (IsDirectory(info.dwFileAttributes)) code = DosError::AccessDenied;
-  else if (forWriting) code = RefuseForWriting(info.dwFileAttributes);
+  else if (forWriting) code = WriteRefusal(info.dwFileAttributes);
   if (code != 0) Sys.CloseHandle(handle);
   return code;
 }
@@ -48,8 +51,6 @@ bool MoveTo(HANDLE handle, int64_t offset) {
 DWORD Chunk(std::size_t remaining) { return static_cast<DWORD>(remaining < (1u << 30) ? remaining : (1u << 30)); }
 
 }  // namespace
-
-namespace Host {
 
 uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
   HostName name = SplitName(dosName);
@@ -137,17 +138,8 @@ uint8_t DeleteFile(std::string_view dosName) {
   if (name.Base.empty()) return MissingError(name);
   DWORD attributes = Sys.GetFileAttributesA(name.Path().c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastDosError(HostOp::Other);
-  if (uint8_t code = RefuseForWriting(attributes); code != 0) return code;
+  if (uint8_t code = WriteRefusal(attributes); code != 0) return code;
   if (!Sys.DeleteFileA(name.Path().c_str())) return LastDosError(HostOp::Other);
-  return 0;
-}
-
-uint8_t RenameFile(std::string_view fromName, std::string_view toName) {
-  HostName from = SplitName(fromName);
-  HostName to = SplitName(toName);
-  if (from.Base.empty()) return MissingError(from);
-  // Without the replace flag an existing file is refused, as DOS refuses it.
-  if (!Sys.MoveFileExA(from.Path().c_str(), to.Path().c_str(), 0)) return LastDosError(HostOp::Other);
   return 0;
 }
 
@@ -161,7 +153,7 @@ uint8_t ReplaceFile(std::string_view newName, std::string_view oldName) {
   std::string target = to.Path();
   WIN32_FIND_DATAA old;
   if (FindEntry(to, old)) {
-    if (uint8_t code = RefuseForWriting(old.dwFileAttributes); code != 0) return code;
+    if (uint8_t code = WriteRefusal(old.dwFileAttributes); code != 0) return code;
     target = to.Dir + old.cFileName;
   } else if (!IsMissing(::GetLastError())) {
     return LastDosError(HostOp::Other);

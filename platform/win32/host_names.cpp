@@ -1,6 +1,9 @@
 #include "platform/win32/host_names.h"
 
-#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/host_common.h"
+
+namespace Host {
 
 HostName SplitName(std::string_view dosName) {
   std::string name(dosName.substr(0, MaxFileName));
@@ -26,7 +29,7 @@ bool IsMissing(DWORD error) {
 
 bool FindEntry(const HostName& name, WIN32_FIND_DATAA& data) {
   // A wildcard would stand for some other file.
-  if (name.Base.empty() || name.Base.find_first_of("*?") != std::string::npos) {
+  if (name.Base.empty() || HasWildcards(name.Base)) {
     ::SetLastError(ERROR_FILE_NOT_FOUND);
     return false;
   }
@@ -35,3 +38,5 @@ bool FindEntry(const HostName& name, WIN32_FIND_DATAA& data) {
   Sys.FindClose(find);
   return true;
 }
+
+}  // namespace Host

@@ -8,6 +8,8 @@
 
 #include "platform/win32/host_calls.h"
 
+namespace Host {
+
 struct HostName {
   std::string Dir;   // "" for the current directory, else ending in a separator
   std::string Base;  // as the program spells it
@@ -25,3 +27,5 @@ bool IsMissing(DWORD error);
 // The entry of an existing name, as its directory spells it; false, with
 // the last error set, when there is none.
 bool FindEntry(const HostName& name, WIN32_FIND_DATAA& data);
+
+}  // namespace Host

@@ -5,9 +5,10 @@
 
 #include "platform/dos_error.h"
 #include "platform/host.h"
-#include "platform/run_time.h"
 #include "platform/win32/command_tail.h"
 #include "platform/win32/host_calls.h"
+
+namespace Host {
 
 namespace {
 
@@ -31,13 +32,7 @@ BOOL WINAPI OnControl(DWORD event) {
   }
 }
 
-// The program sounds one tone, Beep's 1000 Hz. Windows' Beep sounds it for
-// the wait that follows the tone's start, as the speaker sounds between on
-// and off.
-constexpr DWORD ToneHertz = 1000;
-bool ToneOn = false;
-
-using WriteCall = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+using WriteCall = decltype(HostCalls::WriteFile)::Function;
 
 uint8_t WriteAll(WriteCall write, HANDLE handle, const char* bytes, std::size_t count) {
   std::size_t done = 0;
@@ -53,13 +48,11 @@ uint8_t WriteAll(WriteCall write, HANDLE handle, const char* bytes, std::size_t 
 
 }  // namespace
 
-namespace Host {
-
 const std::string_view LineEnd = "\r\n";
 
 // WriteFile keeps nothing back: every write is flushed.
 uint8_t WriteStandardOutput(const char* bytes, std::size_t count) {
-  return WriteAll(Sys.WriteFile, ::GetStdHandle(STD_OUTPUT_HANDLE), bytes, count);
+  return WriteAll(Sys.WriteFile.Call, ::GetStdHandle(STD_OUTPUT_HANDLE), bytes, count);
 }
 
 uint8_t CloseStandardOutput() {
@@ -78,7 +71,7 @@ void WriteStandardError(std::string_view text) {
 
 DosDateTime LocalClock() {
   SYSTEMTIME now;
-  ::GetLocalTime(&now);
+  Sys.GetLocalTime(&now);
   DosDateTime t;
   t.Year = now.wYear;
   t.Month = now.wMonth;
@@ -91,18 +84,16 @@ DosDateTime LocalClock() {
   return t;
 }
 
-void Bell() { ToneOn = true; }
-
-// The wait is kept in full even where Beep returns at once (no sound device).
-void Sleep(uint16_t milliseconds) {
+// Windows' Beep sounds the tone for its length; the length is kept in full
+// even where Beep returns at once (no sound device).
+void Tone(uint16_t hertz, uint16_t milliseconds) {
   ULONGLONG start = ::GetTickCount64();
-  if (ToneOn) {
-    ToneOn = false;
-    ::Beep(ToneHertz, milliseconds);
-  }
+  Sys.Beep(hertz, milliseconds);
   ULONGLONG waited = ::GetTickCount64() - start;
-  if (waited < milliseconds) ::Sleep(static_cast<DWORD>(milliseconds - waited));
+  if (waited < milliseconds) Sys.Sleep(static_cast<DWORD>(milliseconds - waited));
 }
+
+void Sleep(uint16_t milliseconds) { Sys.Sleep(milliseconds); }
 
 std::string CommandTail(int, char**) { return std::string(TailOfCommandLine(::GetCommandLineA())); }
 
@@ -120,14 +111,17 @@ std::string ProgramPath(const char*) {
 }
 
 void InstallBreakHandlers() {
-  ::SetConsoleCtrlHandler(OnControl, TRUE);
+  Sys.SetConsoleCtrlHandler(OnControl, TRUE);
   // A drive that is not ready fails the operation at once: nobody is asked
   // to retry.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
-void RestoreBreakHandlers() { ::SetConsoleCtrlHandler(OnControl, FALSE); }
+void RestoreBreakHandlers() { Sys.SetConsoleCtrlHandler(OnControl, FALSE); }
 
-void ExitProcess(uint8_t status) { _exit(status); }
+void ExitProcess(uint8_t status) {
+  Sys._exit(status);
+  __builtin_unreachable();
+}
 
 }  // namespace Host

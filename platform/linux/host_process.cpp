@@ -1,4 +1,4 @@
-// Console streams, clock, speaker, signals and the process on a POSIX host.
+// Console streams, clock, speaker, signals and the process on a Linux host.
 #include <fcntl.h>
 #include <signal.h>
 #include <time.h>
@@ -6,14 +6,13 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <string>
 
-#include "platform/command_line.h"
 #include "platform/dos_error.h"
 #include "platform/host.h"
-#include "platform/posix/host_calls.h"
-#include "platform/run_time.h"
+#include "platform/linux/host_calls.h"
+
+namespace Host {
 
 namespace {
 
@@ -21,16 +20,10 @@ void OnBreak(int) { BreakFlag = 1; }
 
 struct sigaction SavedInt, SavedTerm, SavedHup, SavedPipe;
 
-}  // namespace
-
-namespace Host {
-
-const std::string_view LineEnd = "\n";
-
-uint8_t WriteStandardOutput(const char* bytes, std::size_t count) {
+uint8_t WriteAll(int fd, const char* bytes, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
-    ssize_t n = Sys.write(1, bytes + done, count - done);
+    ssize_t n = Sys.write(fd, bytes + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return DosErrorFromHost(errno, HostOp::Write);
@@ -41,26 +34,35 @@ uint8_t WriteStandardOutput(const char* bytes, std::size_t count) {
   return 0;
 }
 
+// DOS's first day, for a clock that cannot be read: a Tuesday.
+DosDateTime FirstDosDay() {
+  DosDateTime t;
+  t.Year = 1980;
+  t.Month = 1;
+  t.Day = 1;
+  t.DayOfWeek = 2;
+  return t;
+}
+
+}  // namespace
+
+const std::string_view LineEnd = "\n";
+
+uint8_t WriteStandardOutput(const char* bytes, std::size_t count) { return WriteAll(1, bytes, count); }
+
 uint8_t CloseStandardOutput() {
   if (Sys.close(1) != 0 && errno != EINTR && errno != EBADF) return DosErrorFromHost(errno, HostOp::Write);
   return 0;
 }
 
-void WriteStandardError(std::string_view text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(2, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
+// Nothing is left to tell of a failure to write the error line itself.
+void WriteStandardError(std::string_view text) { WriteAll(2, text.data(), text.size()); }
 
 DosDateTime LocalClock() {
   timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
   tm local;
-  localtime_r(&now.tv_sec, &local);
+  if (Sys.clock_gettime(CLOCK_REALTIME, &now) != 0 || Sys.localtime_r(&now.tv_sec, &local) == nullptr)
+    return FirstDosDay();
   DosDateTime t;
   t.Year = static_cast<uint16_t>(local.tm_year + 1900);
   t.Month = static_cast<uint16_t>(local.tm_mon + 1);
@@ -73,19 +75,21 @@ DosDateTime LocalClock() {
   return t;
 }
 
-// The speaker is the terminal's bell, never standard output.
-void Bell() {
-  int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return;
-  char bell = 7;
-  ssize_t ignored = ::write(tty, &bell, 1);
-  (void)ignored;
-  ::close(tty);
+// The speaker is the terminal's bell, never standard output; the tone's
+// time is waited either way.
+void Tone(uint16_t, uint16_t milliseconds) {
+  int tty = Sys.open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
+  if (tty >= 0) {
+    char bell = 7;
+    (void)Sys.write(tty, &bell, 1);
+    Sys.close(tty);
+  }
+  Sleep(milliseconds);
 }
 
 void Sleep(uint16_t milliseconds) {
   timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  while (Sys.nanosleep(&wait, &wait) != 0 && errno == EINTR) {
   }
 }
 
@@ -99,11 +103,13 @@ std::string CommandTail(int argc, char** argv) {
   return tail;
 }
 
+// The kernel's own record of the running program; where it has none, the
+// path that started it, made absolute.
 std::string ProgramPath(const char* argv0) {
   char buffer[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  ssize_t n = Sys.readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n > 0) return std::string(buffer, static_cast<std::size_t>(n));
-  if (argv0 != nullptr && realpath(argv0, buffer) != nullptr) return buffer;
+  if (argv0 != nullptr && Sys.realpath(argv0, buffer) != nullptr) return buffer;
   return argv0 != nullptr ? argv0 : "";
 }
 
@@ -112,23 +118,26 @@ void InstallBreakHandlers() {
   action.sa_handler = OnBreak;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &SavedInt);
-  sigaction(SIGTERM, &action, &SavedTerm);
-  sigaction(SIGHUP, &action, &SavedHup);
+  Sys.sigaction(SIGINT, &action, &SavedInt);
+  Sys.sigaction(SIGTERM, &action, &SavedTerm);
+  Sys.sigaction(SIGHUP, &action, &SavedHup);
   // A closed pipe is a failed console write, not the end of the process.
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &SavedPipe);
+  Sys.sigaction(SIGPIPE, &ignore, &SavedPipe);
 }
 
 void RestoreBreakHandlers() {
-  sigaction(SIGINT, &SavedInt, nullptr);
-  sigaction(SIGTERM, &SavedTerm, nullptr);
-  sigaction(SIGHUP, &SavedHup, nullptr);
-  sigaction(SIGPIPE, &SavedPipe, nullptr);
+  Sys.sigaction(SIGINT, &SavedInt, nullptr);
+  Sys.sigaction(SIGTERM, &SavedTerm, nullptr);
+  Sys.sigaction(SIGHUP, &SavedHup, nullptr);
+  Sys.sigaction(SIGPIPE, &SavedPipe, nullptr);
 }
 
-void ExitProcess(uint8_t status) { _exit(status); }
+void ExitProcess(uint8_t status) {
+  Sys._exit(status);
+  __builtin_unreachable();
+}
 
 }  // namespace Host

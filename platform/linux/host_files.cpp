@@ -1,4 +1,4 @@
-// Files on a POSIX host: DOS names looked up case-insensitively, the DOS
+// Files on a Linux host: DOS names looked up case-insensitively, the DOS
 // read-only attribute kept as the owner's write bit.
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,36 +7,35 @@
 
 #include "platform/dos_error.h"
 #include "platform/host.h"
-#include "platform/posix/host_calls.h"
-#include "platform/posix/host_names.h"
+#include "platform/host_common.h"
+#include "platform/linux/host_calls.h"
+#include "platform/linux/host_names.h"
+
+namespace Host {
 
 namespace {
 
-bool DirectoryMissing(const HostName& name) {
-  if (!name.HasDir()) return false;
+bool DirectoryPresent(const HostName& name) {
   struct stat st;
-  return Sys.stat(name.Dir().c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+  return Sys.stat(name.Dir().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 uint8_t MissingError(const HostName& name) {
-  return DirectoryMissing(name) ? DosError::PathNotFound : DosError::FileNotFound;
+  return MissingFileCode(name.HasDir(), name.HasDir() && DirectoryPresent(name));
 }
 
 uint8_t Fail(HostOp op, const HostName& name) {
   int err = errno;
-  return DosErrorFromHost(err, op, err == ENOENT && DirectoryMissing(name));
+  return DosErrorFromHost(err, op, err == ENOENT && MissingError(name) == DosError::PathNotFound);
 }
 
-bool ReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
-
-// A directory is no file, and the DOS read-only attribute holds for root too.
-uint8_t RefuseForWriting(const struct stat& st) {
-  return S_ISDIR(st.st_mode) || ReadOnly(st) ? DosError::AccessDenied : 0;
+// The DOS read-only attribute is the owner's write bit, and holds for root
+// too.
+uint8_t WriteRefusal(const struct stat& st) {
+  return RefuseForWriting(S_ISDIR(st.st_mode), (st.st_mode & S_IWUSR) == 0);
 }
 
 }  // namespace
-
-namespace Host {
 
 uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
   HostName name = SplitName(dosName);
@@ -55,7 +54,7 @@ uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
   uint8_t code = 0;
   if (Sys.fstat(fd, &st) != 0) code = Fail(HostOp::Other, name);
   else if (S_ISDIR(st.st_mode)) code = DosError::AccessDenied;
-  else if (forWriting) code = RefuseForWriting(st);
+  else if (forWriting) code = WriteRefusal(st);
   if (code != 0) {
     Sys.close(fd);
     return code;
@@ -72,7 +71,7 @@ uint8_t CreateFile(std::string_view dosName, Handle& handle) {
   if (uint8_t code = ExistingPath(name, path, &st); code != 0) return code;
   // Never empty a read-only file or a directory before refusing it.
   if (!path.empty()) {
-    if (uint8_t code = RefuseForWriting(st); code != 0) return code;
+    if (uint8_t code = WriteRefusal(st); code != 0) return code;
   } else {
     path = name.Full;
   }
@@ -141,21 +140,8 @@ uint8_t DeleteFile(std::string_view dosName) {
   struct stat st;
   if (uint8_t code = ExistingPath(name, path, &st); code != 0) return code;
   if (path.empty()) return MissingError(name);
-  if (uint8_t code = RefuseForWriting(st); code != 0) return code;
+  if (uint8_t code = WriteRefusal(st); code != 0) return code;
   if (Sys.unlink(path.c_str()) != 0) return Fail(HostOp::Other, name);
-  return 0;
-}
-
-uint8_t RenameFile(std::string_view fromName, std::string_view toName) {
-  HostName from = SplitName(fromName);
-  HostName to = SplitName(toName);
-  HostPath fromPath, toPath;
-  if (uint8_t code = ExistingPath(from, fromPath); code != 0) return code;
-  if (fromPath.empty()) return MissingError(from);
-  if (uint8_t code = ExistingPath(to, toPath); code != 0) return code;
-  // DOS never renames over an existing file.
-  if (!toPath.empty()) return DosError::AccessDenied;
-  if (Sys.rename(fromPath.c_str(), to.Full.c_str()) != 0) return Fail(HostOp::Other, to);
   return 0;
 }
 
@@ -168,7 +154,7 @@ uint8_t ReplaceFile(std::string_view newName, std::string_view oldName) {
   if (fromPath.empty()) return MissingError(from);
   if (uint8_t code = ExistingPath(to, toPath, &st); code != 0) return code;
   if (toPath.empty()) toPath = to.Full;
-  else if (uint8_t code = RefuseForWriting(st); code != 0) return code;
+  else if (uint8_t code = WriteRefusal(st); code != 0) return code;
   if (Sys.rename(fromPath.c_str(), toPath.c_str()) != 0) return Fail(HostOp::Other, to);
   // The rename itself must reach the disk before the program goes on.
   int dir = Sys.open(to.Dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);

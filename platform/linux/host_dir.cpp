@@ -1,32 +1,31 @@
-// The DOS directory search over a POSIX directory.
+// The DOS directory search over a Linux directory.
 #include <cerrno>
 #include <string>
 
 #include "platform/dos_error.h"
 #include "platform/host.h"
-#include "platform/posix/host_calls.h"
-#include "platform/posix/host_dir_reader.h"
-#include "platform/posix/host_names.h"
+#include "platform/host_common.h"
+#include "platform/linux/host_calls.h"
+#include "platform/linux/host_dir_reader.h"
+#include "platform/linux/host_names.h"
+
+namespace Host {
 
 namespace {
 
-bool HasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
-
-// The DOS attribute byte of a host entry. Directories count only when the
-// mask asks for them.
+// The DOS attribute byte of a host entry: a directory or a file, read-only
+// without the owner's write bit.
 bool EntryOf(const struct stat& st, std::string_view name, uint8_t attrMask, DirEntry& entry) {
-  bool directory = S_ISDIR(st.st_mode);
-  if (directory && (attrMask & FileAttr::Directory) == 0) return false;
-  entry.Attr = directory ? FileAttr::Directory : FileAttr::Archive;
-  if ((st.st_mode & S_IWUSR) == 0) entry.Attr |= FileAttr::ReadOnly;
+  uint8_t attr = S_ISDIR(st.st_mode) ? FileAttr::Directory : FileAttr::Archive;
+  if ((st.st_mode & S_IWUSR) == 0) attr |= FileAttr::ReadOnly;
+  if (!FoundUnderMask(attr, attrMask)) return false;
+  entry.Attr = attr;
   entry.Size = static_cast<int32_t>(static_cast<uint32_t>(st.st_size));
   entry.Name = std::string(name);
   return true;
 }
 
 }  // namespace
-
-namespace Host {
 
 uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries) {
   entries.clear();

@@ -1,4 +1,4 @@
-#include "fixer/state_dump.h"
+#include "tools/state_dump.h"
 
 #include "gamedata/game_config.h"
 #include "gamedata/game_data.h"

@@ -1,8 +1,9 @@
 // startup-state: runs the start-up sequence of moralfix, then prints the
 // module variables instead of fixing the planets. A test and checking tool.
 #include "fixer/startup.h"
-#include "fixer/state_dump.h"
+#include "tools/state_dump.h"
 #include "platform/run_time.h"
+#include "platform/start.h"
 
 int main(int argc, char** argv) {
   StartRunTime(argc, argv);

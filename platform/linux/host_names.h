@@ -1,4 +1,4 @@
-// DOS names on a POSIX directory: "\" as a separator, the first 79
+// DOS names on a Linux directory: "\" as a separator, the first 79
 // characters, and case-insensitive look-up. Names are built in fixed buffers:
 // the planet loop opens files two hundred times and should cost its system
 // calls, not allocations.
@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+namespace Host {
 
 // Room for a DOS name's directory part and any host entry name.
 inline constexpr std::size_t MaxHostPath = 80 + 256;
@@ -47,3 +49,5 @@ uint8_t ExistingPath(const HostName& name, HostPath& path, struct stat* st = nul
 // Another spelling of the name in its directory, the first in byte order;
 // empty when there is none.
 uint8_t FindOtherSpelling(const HostName& name, HostPath& found);
+
+}  // namespace Host

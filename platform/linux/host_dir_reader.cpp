@@ -1,4 +1,4 @@
-#include "platform/posix/host_dir_reader.h"
+#include "platform/linux/host_dir_reader.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "platform/dos_error.h"
-#include "platform/posix/host_calls.h"
+#include "platform/linux/host_calls.h"
+
+namespace Host {
 
 uint8_t OpenDirectory(DirReader& reader, const char* path) {
   reader.Pos = reader.End = 0;
@@ -37,3 +39,5 @@ void CloseDirectory(DirReader& reader) {
   if (reader.Handle >= 0) Sys.close(reader.Handle);
   reader.Handle = -1;
 }
+
+}  // namespace Host

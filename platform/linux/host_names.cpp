@@ -1,17 +1,18 @@
-#include "platform/posix/host_names.h"
+#include "platform/linux/host_names.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/dos_error.h"
-#include "platform/files.h"
-#include "platform/posix/host_calls.h"
-#include "platform/posix/host_dir_reader.h"
+#include "platform/host.h"
+#include "platform/linux/host_calls.h"
+#include "platform/linux/host_dir_reader.h"
+
+namespace Host {
 
 namespace {
-
-char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void Set(HostPath& path, std::string_view a, std::string_view b = {}) {
   std::size_t n = std::min(a.size() + b.size(), MaxHostPath - 1);
@@ -51,7 +52,7 @@ HostName SplitName(std::string_view dosName) {
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
+    if (UpCase(a[i]) != UpCase(b[i])) return false;
   return true;
 }
 
@@ -89,3 +90,5 @@ uint8_t ExistingPath(const HostName& name, HostPath& path, struct stat* st) {
   path = candidate;
   return 0;
 }
+
+}  // namespace Host

@@ -1,4 +1,4 @@
-#include "fixer/state_dump.h"
+#include "tools/state_dump.h"
 
 #include "machine/comm_port.h"
 #include "machine/display_probe.h"

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace Host {
+
 struct DirReader {
   int Handle = -1;
   std::size_t Pos = 0;
@@ -22,3 +24,5 @@ uint8_t OpenDirectory(DirReader& reader, const char* path);
 // failure, which `code` tells.
 bool NextEntry(DirReader& reader, std::string_view& name, uint8_t& code);
 void CloseDirectory(DirReader& reader);
+
+}  // namespace Host

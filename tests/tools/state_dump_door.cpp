@@ -1,5 +1,5 @@
 #include "door/session.h"
-#include "fixer/state_dump.h"
+#include "tools/state_dump.h"
 
 void DumpDoorState() {
   DumpNumber("LockedBaud", SessionState.LockedBaud);
