@@ -1,11 +1,11 @@
-# The unit tests of the Windows host layer (tests/unit/win32_*_test.cpp),
-# built with GoogleTest from Debian's sources for the cross compiler and run
+# The host-contract suite and the tests of the Windows host layer, built with
+# GoogleTest from Debian's sources for the cross compiler and run
 # under wine. The end-to-end suite runs from a native build against the
 # Windows programs (scripts/test-windows.sh).
 set(MORALFIX_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources to build for Windows")
 if(NOT EXISTS ${MORALFIX_GOOGLETEST_SOURCE}/CMakeLists.txt)
-  message(STATUS "GoogleTest sources not found: the Windows tests are not built (apt-get install googletest)")
-  return()
+  message(FATAL_ERROR "GoogleTest sources are needed for the Windows tests: apt-get install googletest, "
+                      "or configure with -DBUILD_TESTING=OFF to build the programs alone")
 endif()
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -17,7 +17,12 @@ include(GoogleTest)
 
 find_program(MORALFIX_WINE wine)
 
-file(GLOB WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/win32_*.cpp)
+set(WIN32_TEST_SOURCES
+  unit/host_files_test.cpp
+  unit/win32_dir_search_test.cpp
+  unit/win32_files_test.cpp
+  unit/win32_process_test.cpp
+  support/temp_dir.cpp)
 add_executable(unit_tests ${WIN32_TEST_SOURCES})
 target_include_directories(unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(unit_tests PRIVATE modules gtest gtest_main)

@@ -9,11 +9,12 @@
 
 #include <csignal>
 #include <cstring>
+#include <iostream>
 #include <map>
 
 #include "e2e/fixture.h"
 #include "support/run_program.h"
-#include "tools/fault_state.h"
+#include "support/host_faults.h"
 
 namespace {
 
@@ -128,11 +129,14 @@ struct FaultedRun {
   std::string Where;
 };
 
-FaultedRun RunFaulted(const TempDir& dir, const char* mode, unsigned long n) {
+// With a row named, only that row's calls count towards n.
+FaultedRun RunFaulted(const TempDir& dir, const char* mode, unsigned long n, const std::string& row = "") {
   LayOldGame(dir);
   std::filesystem::path statePath = dir / "fault.state";
   FaultedRun run;
-  run.Result = RunProgram(FaultRunPath, {statePath.string(), mode, std::to_string(n)}, dir.Path);
+  std::vector<std::string> args{statePath.string(), mode, std::to_string(n)};
+  if (!row.empty()) args.insert(args.end(), {"--call", row});
+  run.Result = RunProgram(FaultRunPath, args, dir.Path);
   run.State = ReadState(statePath);
   std::filesystem::remove(statePath);
   run.Where = std::string(mode) + " at call " + std::to_string(n) + " (" + run.State.Kind + ")";
@@ -187,5 +191,47 @@ TEST_P(EveryHostCall, KilledAtInTurnLosesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, EveryHostCall, ::testing::Range(0, Shards));
+
+// The rows of the host's table by name, with the calls a full run makes of
+// each: the console's writes, the clock and the signal handlers go through
+// the table as the files do.
+TEST(HostCallTable, ACleanRunGoesThroughTheTableRowByRow) {
+  if (WindowsPrograms()) GTEST_SKIP() << "fault-run swaps the calls of the Linux host layer";
+  TempDir dir;
+  auto [r, state, where] = RunFaulted(dir, "count", 0);
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  std::map<std::string, unsigned long> calls;
+  std::string list;
+  for (int row = 0; row < state.Rows; ++row) {
+    calls[state.RowNames[row]] = state.RowCalls[row];
+    list += std::string(row == 0 ? "" : ", ") + state.RowNames[row] + " " + std::to_string(state.RowCalls[row]);
+  }
+  std::cout << "host calls of a full run: " << list << "\n";
+  for (const char* row : {"open", "close", "pread", "pwrite", "write", "fsync", "rename", "getdents64",
+                          "clock_gettime", "localtime_r", "sigaction", "_exit"})
+    EXPECT_GT(calls[row], 0u) << row << " in " << list;
+  EXPECT_EQ(calls["_exit"], 1u);
+}
+
+// A row failed by name: the console's first write ends the run as a failed
+// write does, and a clock that cannot be read leaves a run that still ends
+// well.
+TEST(HostCallTable, ARowFailedByNameEndsTheRunAsItsFailureMeans) {
+  if (WindowsPrograms()) GTEST_SKIP() << "fault-run swaps the calls of the Linux host layer";
+  struct Case {
+    const char* Row;
+    int Status;
+  } cases[] = {{"write", 160}, {"clock_gettime", 0}, {"localtime_r", 0}, {"sigaction", 0}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    auto [r, state, where] = RunFaulted(dir, "fail", 1, c.Row);
+    EXPECT_TRUE(state.Fired) << where;
+    EXPECT_EQ(std::string(state.Kind), c.Row);
+    EXPECT_EQ(r.Status, c.Status) << where << ": " << r.Err;
+    EXPECT_TRUE(c.Status == 0 ? r.Err.empty() : IsErrorLine(r.Err, c.Status)) << where << ": " << r.Err;
+    ExpectNothingLostOrTorn(dir, where);
+    ExpectACleanRunFinishesTheWork(dir, where);
+  }
+}
 
 }  // namespace

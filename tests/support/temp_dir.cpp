@@ -1,25 +1,52 @@
 #include "support/temp_dir.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
+
+#ifdef _WIN32
+#include "platform/win32/windows_api.h"
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+unsigned long ProcessId() {
+#ifdef _WIN32
+  return ::GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(getpid());
+#endif
+}
+
+// Read-only files are removable by their owner on Linux but not on Windows;
+// and a test run as another user cleans up too once the owner's bits are
+// back.
+void MakeWritable(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+}
+
+}  // namespace
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "moralfix-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  Path = pattern;
+  auto base = std::filesystem::temp_directory_path();
+  auto tick = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  for (unsigned long n = tick;; ++n) {
+    Path = base / ("moralfix-test-" + std::to_string(ProcessId()) + "-" + std::to_string(n % 1000000007));
+    if (std::filesystem::create_directory(Path)) break;
+  }
 }
 
 TempDir::~TempDir() {
   std::error_code ec;
-  // Read-only files and directories are removable by their owner; restore
-  // write bits first so that a test run as another user cleans up too.
-  for (auto& entry : std::filesystem::recursive_directory_iterator(Path, ec))
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 ec);
+  MakeWritable(Path);
+  for (auto& entry : std::filesystem::recursive_directory_iterator(Path, ec)) MakeWritable(entry.path());
   std::filesystem::remove_all(Path, ec);
 }
 
@@ -42,9 +69,24 @@ bool TempDir::Exists(std::string_view name) const {
   return std::filesystem::exists(std::filesystem::symlink_status(*this / name, ec));
 }
 
-void TempDir::MakeReadOnly(std::string_view name) const { chmod((*this / name).c_str(), 0444); }
+void TempDir::MakeReadOnly(std::string_view name) const {
+#ifdef _WIN32
+  ::SetFileAttributesA((*this / name).string().c_str(), FILE_ATTRIBUTE_READONLY);
+#else
+  chmod((*this / name).c_str(), 0444);
+#endif
+}
 
 void TempDir::MakeDirectory(std::string_view name) const { std::filesystem::create_directory(*this / name); }
+
+std::string TempDir::Names() const {
+  std::vector<std::string> all;
+  for (auto& entry : std::filesystem::directory_iterator(Path)) all.push_back(entry.path().filename().string());
+  std::sort(all.begin(), all.end());
+  std::string names;
+  for (auto& n : all) names += (names.empty() ? "" : " ") + n;
+  return names;
+}
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string s;

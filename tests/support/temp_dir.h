@@ -1,7 +1,9 @@
-// A fresh temporary directory for one test, removed afterwards.
+// A fresh temporary directory for one test, removed afterwards, on either
+// host.
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -16,9 +18,13 @@ struct TempDir {
   void Write(std::string_view name, std::string_view bytes) const;
   std::string Read(std::string_view name) const;
   bool Exists(std::string_view name) const;
-  // Clears every write bit: the DOS read-only attribute.
+  // Gives the file the DOS read-only attribute: every write bit cleared on
+  // Linux, the file's read-only attribute on Windows.
   void MakeReadOnly(std::string_view name) const;
   void MakeDirectory(std::string_view name) const;
+  // The names in the directory as the host spells them, in byte order,
+  // separated by single spaces.
+  std::string Names() const;
 };
 
 // Makes a directory the current one for as long as it lives.

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/pc.h"
 #include "platform/run_time.h"
+#include "platform/start.h"
 
 namespace {
 int EarlierRoutineCalls;

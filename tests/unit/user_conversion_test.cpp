@@ -9,41 +9,10 @@
 #include <string>
 
 #include "gamedata/game_data.h"
-#include "platform/posix/host_calls.h"
+#include "support/host_faults.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// Call number FailAt, counted over every host call, fails with EIO.
-int Calls = 0;
-int FailAt = 0;
-bool Fired = false;
-
-bool FailNow() {
-  if (++Calls != FailAt) return false;
-  Fired = true;
-  errno = EIO;
-  return true;
-}
-
-HostCalls FailingCalls() {
-  HostCalls c;
-  c.open = [](const char* p, int f, mode_t m) { return FailNow() ? -1 : RealSys.open(p, f, m); };
-  c.close = [](int fd) { return FailNow() ? -1 : RealSys.close(fd); };
-  c.pread = [](int fd, void* b, size_t n, off_t o) { return FailNow() ? ssize_t{-1} : RealSys.pread(fd, b, n, o); };
-  c.pwrite = [](int fd, const void* b, size_t n, off_t o) {
-    return FailNow() ? ssize_t{-1} : RealSys.pwrite(fd, b, n, o);
-  };
-  c.write = [](int fd, const void* b, size_t n) { return FailNow() ? ssize_t{-1} : RealSys.write(fd, b, n); };
-  c.fstat = [](int fd, struct stat* st) { return FailNow() ? -1 : RealSys.fstat(fd, st); };
-  c.stat = [](const char* p, struct stat* st) { return FailNow() ? -1 : RealSys.stat(p, st); };
-  c.fsync = [](int fd) { return FailNow() ? -1 : RealSys.fsync(fd); };
-  c.ftruncate = [](int fd, off_t n) { return FailNow() ? -1 : RealSys.ftruncate(fd, n); };
-  c.rename = [](const char* a, const char* b) { return FailNow() ? -1 : RealSys.rename(a, b); };
-  c.unlink = [](const char* p) { return FailNow() ? -1 : RealSys.unlink(p); };
-  c.getdents64 = [](int fd, void* b, size_t n) -> ssize_t { return FailNow() ? -1 : RealSys.getdents64(fd, b, n); };
-  return c;
-}
 
 std::string OldUsers() {
   std::string old;
@@ -83,11 +52,11 @@ int ConvertFailingAt(const TempDir& dir, int failAt) {
         // The conversion's message would go to the test's own output.
         int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, 1);
-        FailAt = failAt;
-        Sys = FailingCalls();
+        static FaultState state;
+        InstallFaults(state, FaultAction::Fail, static_cast<unsigned long>(failAt));
         ConvertUserFile();
-        Sys = RealSys;
-        _exit(Fired ? 121 : 0);
+        RemoveFaults();
+        _exit(state.Fired ? 121 : 0);
       },
       [&](int s) {
         status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "platform/dir_search.h"
-#include "unit/win32_test_dir.h"
+#include "platform/win32/windows_api.h"
+#include "support/temp_dir.h"
 #include "util/file_query.h"
 
 namespace {
@@ -25,7 +26,12 @@ Seen Search(std::string_view pattern, uint8_t mask) {
 
 class Win32DirSearch : public ::testing::Test {
  protected:
-  WinTestDir Dir;
+  TempDir Dir;
+  CurrentDirectory Cwd{Dir.Path};
+
+  void SetAttributes(std::string_view name, DWORD attributes) const {
+    ::SetFileAttributesA((Dir / name).string().c_str(), attributes);
+  }
 };
 
 // The attribute byte is the low six bits of what Windows keeps for the file
@@ -42,7 +48,7 @@ TEST_F(Win32DirSearch, AttributeBytesAreTheFilesOwnAndComeInByteOrder) {
                {"lower.vt", FILE_ATTRIBUTE_NORMAL, 0}};
   for (const File& f : files) {
     Dir.Write(f.Name, f.Name);
-    Dir.SetAttributes(f.Name, f.Attributes);
+    SetAttributes(f.Name, f.Attributes);
   }
   Dir.MakeDirectory("DIR.VT");
   auto own = [&](const char* name) {
@@ -92,10 +98,10 @@ TEST_F(Win32DirSearch, FileQueriesCountEveryEntryButAPlainDirectory) {
   Dir.Write("A.VT", std::string(100, 'a'));
   Dir.Write("B.VT", std::string(23, 'b'));
   Dir.Write("H.VT", "hidden");
-  Dir.SetAttributes("H.VT", FILE_ATTRIBUTE_HIDDEN);
+  SetAttributes("H.VT", FILE_ATTRIBUTE_HIDDEN);
   Dir.MakeDirectory("PLAIN.DIR");
   Dir.MakeDirectory("MARKED.DIR");
-  Dir.SetAttributes("MARKED.DIR", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
+  SetAttributes("MARKED.DIR", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
   Dir.MakeDirectory("SUB");
   Dir.Write("SUB/IN.VT", "1234");
 

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/run_time.h"
 #include "platform/win32/command_tail.h"
-#include "unit/win32_test_dir.h"
+#include "platform/win32/windows_api.h"
+#include "support/temp_dir.h"
 #include "util/beep.h"
 
 namespace {
@@ -28,7 +31,8 @@ struct CapturedOutput {
 };
 
 TEST(Win32Console, LinesEndInCarriageReturnAndLineFeedAndOtherBytesPassAsTheyAre) {
-  WinTestDir dir;
+  TempDir dir;
+  CurrentDirectory cwd{dir.Path};
   {
     CapturedOutput out("OUT.TXT");
     ConsoleWriteLine("Vantorra");

@@ -1,0 +1,125 @@
+// Record files on whichever host the build is for: names regardless of
+// case, the read-only attribute, the DOS codes of failed opens, short reads,
+// and replacing a file. Both hosts keep this one contract.
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/text_file.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class HostFiles : public ::testing::Test {
+ protected:
+  TempDir Dir;
+  CurrentDirectory Cwd{Dir.Path};
+  RecordFile F;
+
+  std::string ReadAll(std::string_view name) {
+    Assign(F, name);
+    Reset(F, 1);
+    std::string s(static_cast<std::size_t>(FileSize(F)), '\0');
+    if (!s.empty()) BlockRead(F, s.data(), static_cast<uint16_t>(s.size()));
+    Close(F);
+    return s;
+  }
+  // Leaves the new file open.
+  void WriteNew(std::string_view name, std::string_view bytes) {
+    Assign(F, name);
+    Rewrite(F, 1);
+    if (!bytes.empty()) BlockWrite(F, bytes.data(), static_cast<uint16_t>(bytes.size()));
+  }
+};
+
+TEST_F(HostFiles, NamesAreFoundRegardlessOfCaseAndKeepTheirSpelling) {
+  Dir.Write("users.tmp", "old contents");
+  EXPECT_EQ(ReadAll("USERS.TMP"), "old contents");
+  WriteNew("USERS.TMP", "new");
+  Close(F);
+  WriteNew("Fresh.Dat", "");
+  Close(F);
+  EXPECT_EQ(Dir.Names(), "Fresh.Dat users.tmp");
+  EXPECT_EQ(Dir.Read("users.tmp"), "new");
+}
+
+TEST_F(HostFiles, TheReadOnlyAttributeIsRefusedWithFiveAndTheFileKept) {
+  Dir.Write("RO.DAT", "keep");
+  Dir.MakeReadOnly("RO.DAT");
+  Assign(F, "ro.dat");
+  EXPECT_EXIT(Reset(F, 1), ::testing::ExitedWithCode(5), "Runtime error 005 at ");
+  EXPECT_EXIT(Rewrite(F, 1), ::testing::ExitedWithCode(5), "Runtime error 005 at ");
+  EXPECT_EXIT(Erase(F), ::testing::ExitedWithCode(5), "Runtime error 005 at ");
+  TextFile log;
+  Assign(log, "RO.DAT");
+  EXPECT_EXIT(Append(log), ::testing::ExitedWithCode(5), "Runtime error 005 at ");
+  FileMode = OpenMode::ReadOnly;
+  EXPECT_EQ(ReadAll("RO.DAT"), "keep");
+  FileMode = OpenMode::ReadWrite;
+  EXPECT_EQ(Dir.Read("RO.DAT"), "keep");
+}
+
+TEST_F(HostFiles, OpenFailuresGiveTheirDosCodes) {
+  Dir.MakeDirectory("A.DIR");
+  Dir.Write("FILE.DAT", "x");
+  struct Case {
+    const char* Name;
+    int Code;
+  } cases[] = {{"MISSING.DAT", 2}, {"NODIR\\MISSING.DAT", 3}, {"NODIR/MISSING.DAT", 3}, {"FILE.DAT\\X", 3},
+               {"A.DIR", 5},       {"A.DIR\\", 2},            {"MAP*.VT", 2}};
+  for (const Case& c : cases) {
+    Host::Handle handle = -1;
+    EXPECT_EQ(Host::OpenFile(c.Name, false, handle), c.Code) << c.Name;
+  }
+  Host::Handle handle = -1;
+  EXPECT_EQ(Host::CreateFile("A.DIR", handle), 5);
+  EXPECT_EQ(Host::CreateFile("NODIR\\NEW.DAT", handle), 3);
+  EXPECT_EQ(Host::DeleteFile("A.DIR"), 5);
+  EXPECT_EQ(Host::DeleteFile("MISSING.DAT"), 2);
+
+  Assign(F, "A.DIR");
+  EXPECT_EXIT(Reset(F, 1), ::testing::ExitedWithCode(5), "Runtime error 005 at ");
+  RecordFile unassigned;
+  EXPECT_EXIT(Reset(unassigned, 1), ::testing::ExitedWithCode(102), "Runtime error 102 at ");
+  EXPECT_EXIT(Close(unassigned), ::testing::ExitedWithCode(103), "Runtime error 103 at ");
+}
+
+TEST_F(HostFiles, ReadsPastTheEndAreShortAndWritesGoWhereTheRecordIs) {
+  Dir.Write("R.DAT", std::string(10, 'r'));
+  Assign(F, "r.dat");
+  Reset(F, 4);
+  EXPECT_EQ(FileSize(F), 2);
+  char buf[8];
+  BlockRead(F, buf, 2);
+  EXPECT_TRUE(Eof(F));
+  Seek(F, 3);
+  BlockWrite(F, "wxyz", 1);
+  Seek(F, 2);
+  BlockRead(F, buf, 1);
+  EXPECT_EQ(std::string(buf, 4), std::string("rr") + '\0' + '\0');
+  EXPECT_EXIT(BlockRead(F, buf, 2), ::testing::ExitedWithCode(100), "Runtime error 100 at ");
+  Close(F);
+  EXPECT_EQ(Dir.Read("R.DAT"), std::string(10, 'r') + std::string(2, '\0') + "wxyz");
+}
+
+TEST_F(HostFiles, ReplacingPutsTheNewFileUnderTheOldSpellingInOneStep) {
+  Dir.Write("planets.vt", "old");
+  WriteNew("PLANETS.TMP", "new!");
+  CloseAndReplace(F, "PLANETS.VT");
+  EXPECT_EQ(Dir.Names(), "planets.vt");
+  EXPECT_EQ(Dir.Read("planets.vt"), "new!");
+  EXPECT_LT(F.Handle, 0);
+  // With no old file, the new one takes the name as the program spells it.
+  WriteNew("ALLIES.TMP", "a");
+  CloseAndReplace(F, "ALLIES.DAT");
+  EXPECT_EQ(Dir.Names(), "ALLIES.DAT planets.vt");
+}
+
+TEST_F(HostFiles, AReadOnlyOldFileIsNotReplaced) {
+  Dir.Write("USERS.VT", "old");
+  Dir.MakeReadOnly("USERS.VT");
+  WriteNew("USERS.TMP", "new");
+  EXPECT_EXIT(CloseAndReplace(F, "USERS.VT"), ::testing::ExitedWithCode(5), "Runtime error 005 at ");
+  EXPECT_EQ(Dir.Read("USERS.VT"), "old");
+}
+
+}  // namespace
