@@ -1,6 +1,6 @@
 #include "door/debug_log.h"
 
-#include "door/session.h"
+#include "door/session_state.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
 #include "util/file_query.h"

@@ -1,6 +1,8 @@
 // Handing an open serial port back to the machine at the end of the program.
 // The port itself is opened by door session code outside this program; that
-// side fills in the port's fields below before it sets PortOpen.
+// side fills in the port's fields below before it sets PortOpen. Nothing in
+// this program opens it: PortOpen stays false for the whole run, and the
+// restore at the end does nothing.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,8 @@
 #include <cstdint>
 
 extern uint8_t DisplayKind;  // 0 monochrome (text memory at B000h), 1 colour (B800h)
-// Set by the utilities module's start; nothing reads it.
+// Set once by the utilities module's start and never changed; nothing in
+// this program reads it.
 extern uint8_t UtilitiesFlag;
 
 // The utilities module's start routine: its flag, then the probe.
