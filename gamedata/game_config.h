@@ -33,7 +33,7 @@ struct GameConfigRecord {
 static_assert(offsetof(GameConfigRecord, LogMode) == offsetof(GameConfigRecord, DoorText) + sizeof(ShortString<8>));
 extern GameConfigRecord GameConfig;
 
-// Reads VANTORRA.CFG into GameConfig, then the update state and the star
-// map. Without VANTORRA.CFG the program ends with 99 after its message and
-// three beeps.
+// Reads VANTORRA.CFG into GameConfig and then, as its second half, loads the
+// update state and the star map (LoadUpdateState). Without VANTORRA.CFG the
+// program ends with 99 after its message and three beeps.
 void LoadGameConfig();

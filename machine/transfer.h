@@ -1,7 +1,7 @@
 // The list of transferred files and the hooks through which file-transfer
 // code asks and reports about files. The transfer code itself lies outside
-// this program; here the hooks hold their default handlers and the list is
-// emptied at start.
+// this program; here the hooks hold their default handlers for the whole
+// run, nothing calls them, and the list is emptied at start and stays empty.
 #pragma once
 
 #include <cstdint>
