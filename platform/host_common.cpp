@@ -46,9 +46,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return PartMatch(patternName, entryName) && PartMatch(patternExt, entryExt);
 }
 
-uint8_t RefuseForWriting(bool directory, bool readOnly) {
-  return directory || readOnly ? DosError::AccessDenied : 0;
-}
+uint8_t RefuseForWriting(bool directory, bool readOnly) { return directory || readOnly ? DosError::AccessDenied : 0; }
 
 uint8_t MissingFileCode(bool hasDirectoryPart, bool directoryPresent) {
   return hasDirectoryPart && !directoryPresent ? DosError::PathNotFound : DosError::FileNotFound;

@@ -90,7 +90,9 @@ namespace {
 
 }  // namespace
 
-ErrorPlace PlaceOf(const Place& where) { return {SourceFileNumber(where.file_name()), static_cast<uint16_t>(where.line())}; }
+ErrorPlace PlaceOf(const Place& where) {
+  return {SourceFileNumber(where.file_name()), static_cast<uint16_t>(where.line())};
+}
 
 void Halt(uint8_t status) {
   ExitCode = status;

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building (and, with --tests, testing)
-# needs, when they are missing. Run as root, or with sudo available.
+# needs, when they are missing, and any further packages named after the
+# options. Run as root, or with sudo available.
+#   deps.sh [--tests] [PACKAGE...]
 set -euo pipefail
 
 packages=(cmake make g++)
 if [[ "${1:-}" == "--tests" ]]; then
-  # clang's sanitizer libraries; the package tests' manual page checkers,
-  # what CPack needs for the Debian package (dpkg-shlibdeps finds its
-  # dependencies, file its programs), and unzip for the ZIP of a Windows build.
-  packages+=(libgtest-dev clang libclang-rt-14-dev mandoc man-db dpkg-dev file unzip)
+  shift
+  # GoogleTest; clang with its sanitizer libraries; clang-format for the
+  # formatting check; the package tests' manual page checkers, what CPack
+  # needs for the Debian package (dpkg-shlibdeps finds its dependencies, file
+  # its programs), and unzip for the ZIP of a Windows build.
+  packages+=(libgtest-dev clang libclang-rt-14-dev clang-format mandoc man-db dpkg-dev file unzip)
 fi
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --tests
 seconds=${FUZZ_SECONDS:-30}
-CXX=clang++ cmake -S . -B build-fuzz -DMORALFIX_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CXX=clang++ cmake -S . -B build-fuzz -DMORALFIX_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz -j "$(nproc)" --target fuzz_config fuzz_update fuzz_text fuzz_command_line
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -3,35 +3,17 @@
 # build-windows/, runs the Windows host layer's unit tests under wine, and
 # runs the whole end-to-end suite against the Windows programs under wine,
 # from a native build of the tests in build-windows/harness/. Installs the
-# Debian packages that are missing, as scripts/deps.sh does.
+# Debian packages that are missing with scripts/deps.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-scripts/deps.sh --tests
-packages=(g++-mingw-w64-x86-64 wine wine64 googletest)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]} > 0)); then
-  if [[ $(id -u) -eq 0 ]]; then
-    apt=(apt-get)
-  elif command -v sudo >/dev/null; then
-    apt=(sudo apt-get)
-  else
-    echo "the Windows build needs these Debian packages: ${missing[*]}" >&2
-    exit 1
-  fi
-  echo "installing ${missing[*]}" >&2
-  "${apt[@]}" update -qq
-  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq "${missing[@]}" >/dev/null
-fi
+scripts/deps.sh --tests g++-mingw-w64-x86-64 wine wine64 googletest
 
 jobs=$(nproc)
-cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DMORALFIX_WERROR=ON >/dev/null
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DMORALFIX_WERROR=ON
 cmake --build build-windows -j "$jobs"
-cmake -S . -B build-windows/harness -DMORALFIX_WERROR=ON >/dev/null
+cmake -S . -B build-windows/harness -DMORALFIX_WERROR=ON
 cmake --build build-windows/harness -j "$jobs" --target e2e_tests
 
 # A wine prefix of our own, made once, with no window and no downloads; one
@@ -47,7 +29,7 @@ wineserver --persistent </dev/null >/dev/null 2>&1 || true
 trap 'wineserver --kill </dev/null >/dev/null 2>&1 || true' EXIT
 wineboot </dev/null >/dev/null 2>&1
 
-ctest --test-dir build-windows --output-on-failure -j "$jobs" </dev/null
+ctest --test-dir build-windows --output-on-failure --no-tests=error -j "$jobs" </dev/null
 
 MORALFIX_PATH=$root/build-windows/moralfix.exe \
 STARTUP_STATE_PATH=$root/build-windows/startup-state.exe \

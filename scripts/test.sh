@@ -1,21 +1,60 @@
 #!/usr/bin/env bash
-# Builds every program and test with g++ and with clang, warnings as errors,
-# and runs every test with each build; then once more with AddressSanitizer
-# and UndefinedBehaviorSanitizer; then runs the fuzz programs for a while;
-# then cross-builds the Windows programs and runs the suite on them under wine.
+# Every test of the project, stage by stage: the formatting check; every
+# program and test built with g++ and with clang, warnings as errors, and
+# every test run with each build; once more with AddressSanitizer and
+# UndefinedBehaviorSanitizer; the fuzz programs for a while; the Windows
+# programs cross-built and the suite run on them under wine. Each stage says
+# when it starts and how long it took; the last line says whether all passed,
+# or which stage failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+stage="setup"
+started=$SECONDS
+stage_started=$SECONDS
+passed=()
+close_stage() {
+  passed+=("$stage")
+  echo "== $stage passed in $((SECONDS - stage_started)) s"
+}
+finish() {
+  local status=$?
+  echo
+  if ((status == 0)); then
+    close_stage
+    echo "== all stages passed in $((SECONDS - started)) s: ${passed[*]}"
+  else
+    echo "== FAILED at stage \"$stage\" (status $status) after $((SECONDS - started)) s; passed before it: ${passed[*]:-none}"
+  fi
+}
+trap finish EXIT
+begin() {
+  [[ $stage == setup ]] || close_stage
+  stage=$1
+  stage_started=$SECONDS
+  echo
+  echo "== $stage: starting"
+}
+
 scripts/deps.sh --tests
 jobs=$(nproc)
 build() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORALFIX_WERROR=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORALFIX_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 }
+
+begin "formatting"
+scripts/check-format.sh
+begin "gcc"
 CXX=g++ build build-test-gcc
+begin "clang"
 CXX=clang++ build build-test-clang
+begin "sanitizers"
 CXX=clang++ build build-test-sanitize -DMORALFIX_SANITIZE=ON
+begin "fuzzers"
 FUZZ_SECONDS=${FUZZ_SECONDS:-30} scripts/fuzz.sh
+begin "windows"
 scripts/test-windows.sh

@@ -16,8 +16,8 @@
 namespace Host {
 
 struct HostCalls {
-  SysCall<HANDLE(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
-                 DWORD flags, HANDLE templateFile)>
+  SysCall<HANDLE(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                 HANDLE templateFile)>
       CreateFileA;
   SysCall<BOOL(HANDLE handle)> CloseHandle;
   SysCall<BOOL(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD got, LPOVERLAPPED overlapped)> ReadFile;

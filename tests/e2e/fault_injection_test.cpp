@@ -207,8 +207,8 @@ TEST(HostCallTable, ACleanRunGoesThroughTheTableRowByRow) {
     list += std::string(row == 0 ? "" : ", ") + state.RowNames[row] + " " + std::to_string(state.RowCalls[row]);
   }
   std::cout << "host calls of a full run: " << list << "\n";
-  for (const char* row : {"open", "close", "pread", "pwrite", "write", "fsync", "rename", "getdents64",
-                          "clock_gettime", "localtime_r", "sigaction", "_exit"})
+  for (const char* row : {"open", "close", "pread", "pwrite", "write", "fsync", "rename", "getdents64", "clock_gettime",
+                          "localtime_r", "sigaction", "_exit"})
     EXPECT_GT(calls[row], 0u) << row << " in " << list;
   EXPECT_EQ(calls["_exit"], 1u);
 }

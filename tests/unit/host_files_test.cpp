@@ -64,8 +64,13 @@ TEST_F(HostFiles, OpenFailuresGiveTheirDosCodes) {
   struct Case {
     const char* Name;
     int Code;
-  } cases[] = {{"MISSING.DAT", 2}, {"NODIR\\MISSING.DAT", 3}, {"NODIR/MISSING.DAT", 3}, {"FILE.DAT\\X", 3},
-               {"A.DIR", 5},       {"A.DIR\\", 2},            {"MAP*.VT", 2}};
+  } cases[] = {{"MISSING.DAT", 2},
+               {"NODIR\\MISSING.DAT", 3},
+               {"NODIR/MISSING.DAT", 3},
+               {"FILE.DAT\\X", 3},
+               {"A.DIR", 5},
+               {"A.DIR\\", 2},
+               {"MAP*.VT", 2}};
   for (const Case& c : cases) {
     Host::Handle handle = -1;
     EXPECT_EQ(Host::OpenFile(c.Name, false, handle), c.Code) << c.Name;
