@@ -46,7 +46,9 @@ else()
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  # A sysop's maintenance tool, not a game: Debian's section games is for
+  # programs in /usr/games, which is on neither root's nor cron's PATH.
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(MORALFIX_PACKAGE_MAINTAINER "moralfix developers <moralfix@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
