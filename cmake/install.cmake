@@ -63,7 +63,10 @@ as the DOS program did.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # Debian keeps its manual pages compressed; the page is compressed in the
   # staged tree only, so that an install from source leaves it readable.
-  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/man/compress_for_package.cmake)
+  # The changelog, the copyright file and lintian's overrides go into the
+  # package only.
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/man/compress_for_package.cmake
+    ${CMAKE_SOURCE_DIR}/packaging/debian/add_to_package.cmake)
 endif()
 
 include(CPack)

@@ -7,8 +7,9 @@ packages=(cmake make g++)
 if [[ "${1:-}" == "--tests" ]]; then
   # clang's sanitizer libraries; the package tests' manual page checkers,
   # what CPack needs for the Debian package (dpkg-shlibdeps finds its
-  # dependencies, file its programs), and unzip for the ZIP of a Windows build.
-  packages+=(libgtest-dev clang libclang-rt-14-dev mandoc man-db dpkg-dev file unzip)
+  # dependencies, file its programs), lintian to check that package, and
+  # unzip for the ZIP of a Windows build.
+  packages+=(libgtest-dev clang libclang-rt-14-dev mandoc man-db dpkg-dev file lintian unzip)
 fi
 
 missing=()

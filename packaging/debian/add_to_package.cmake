@@ -1,0 +1,33 @@
+# Run by CPack on the staged tree before it builds the Debian package: adds
+# the files Debian asks of every package (the changelog, the copyright file)
+# and lintian's overrides. None of them belongs to an install from source, so
+# they are added here only.
+set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+set(doc "${root}/usr/share/doc/${CPACK_PACKAGE_NAME}")
+set(overrides "${root}/usr/share/lintian/overrides")
+
+# The changelog's latest entry names the version being packed, as a Debian
+# package built from it would take it.
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/changelog" latest LIMIT_COUNT 1)
+string(REGEX MATCH "^${CPACK_PACKAGE_NAME} \\(([^)]+)\\)" heading "${latest}")
+if(NOT CMAKE_MATCH_1 STREQUAL CPACK_PACKAGE_VERSION)
+  message(FATAL_ERROR "packaging/debian/changelog begins with '${latest}', "
+                      "not with an entry for version ${CPACK_PACKAGE_VERSION}: add one")
+endif()
+
+file(MAKE_DIRECTORY "${doc}" "${overrides}")
+file(COPY_FILE "${CMAKE_CURRENT_LIST_DIR}/changelog" "${doc}/changelog")
+file(COPY_FILE "${CMAKE_CURRENT_LIST_DIR}/copyright" "${doc}/copyright")
+file(COPY_FILE "${CMAKE_CURRENT_LIST_DIR}/lintian-overrides" "${overrides}/${CPACK_PACKAGE_NAME}")
+# Compressed as Debian's tools do it (gzip -9n), so that the package does not
+# change with the time it was built.
+execute_process(COMMAND gzip -9n "${doc}/changelog" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "gzip could not compress ${doc}/changelog")
+endif()
+
+# Modes as in Debian's packages, whatever the umask and the clone's modes.
+file(CHMOD "${doc}/changelog.gz" "${doc}/copyright" "${overrides}/${CPACK_PACKAGE_NAME}"
+  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+file(CHMOD "${root}/usr/share/doc" "${doc}" "${root}/usr/share/lintian" "${overrides}"
+  PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
