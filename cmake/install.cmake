@@ -64,7 +64,8 @@ as the DOS program did.")
   # Debian keeps its manual pages compressed; the page is compressed in the
   # staged tree only, so that an install from source leaves it readable.
   # The changelog, the copyright file and lintian's overrides go into the
-  # package only.
+  # package only; the strip there is the one dh_strip does.
+  set(CPACK_MORALFIX_STRIP "${CMAKE_STRIP}")
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/man/compress_for_package.cmake
     ${CMAKE_SOURCE_DIR}/packaging/debian/add_to_package.cmake)
 endif()

@@ -1,7 +1,7 @@
 # Run by CPack on the staged tree before it builds the Debian package: adds
 # the files Debian asks of every package (the changelog, the copyright file)
-# and lintian's overrides. None of them belongs to an install from source, so
-# they are added here only.
+# and lintian's overrides, and strips the programs as dh_strip does. None of
+# them belongs to an install from source, so they are added here only.
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 set(doc "${root}/usr/share/doc/${CPACK_PACKAGE_NAME}")
 set(overrides "${root}/usr/share/lintian/overrides")
@@ -31,3 +31,15 @@ file(CHMOD "${doc}/changelog.gz" "${doc}/copyright" "${overrides}/${CPACK_PACKAG
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 file(CHMOD "${root}/usr/share/doc" "${doc}" "${root}/usr/share/lintian" "${overrides}"
   PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# CPack's strip keeps the compiler's notes, which no program needs at run time.
+if(CPACK_MORALFIX_STRIP)
+  file(GLOB programs "${root}/usr/bin/*")
+  foreach(program IN LISTS programs)
+    execute_process(COMMAND "${CPACK_MORALFIX_STRIP}" --remove-section=.comment --remove-section=.note
+                            "${program}" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "${CPACK_MORALFIX_STRIP} could not strip ${program}")
+    endif()
+  endforeach()
+endif()
