@@ -8,11 +8,12 @@ set(overrides "${root}/usr/share/lintian/overrides")
 
 # The changelog's latest entry names the version being packed, as a Debian
 # package built from it would take it.
-file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/changelog" latest LIMIT_COUNT 1)
-string(REGEX MATCH "^${CPACK_PACKAGE_NAME} \\(([^)]+)\\)" heading "${latest}")
-if(NOT CMAKE_MATCH_1 STREQUAL CPACK_PACKAGE_VERSION)
-  message(FATAL_ERROR "packaging/debian/changelog begins with '${latest}', "
-                      "not with an entry for version ${CPACK_PACKAGE_VERSION}: add one")
+file(READ "${CMAKE_CURRENT_LIST_DIR}/changelog" changelog LIMIT 200)
+if(NOT changelog MATCHES "^${CPACK_PACKAGE_NAME} \\(([^)]+)\\)")
+  message(FATAL_ERROR "packaging/debian/changelog does not begin with an entry of ${CPACK_PACKAGE_NAME}")
+elseif(NOT CMAKE_MATCH_1 STREQUAL CPACK_PACKAGE_VERSION)
+  message(FATAL_ERROR "the latest entry of packaging/debian/changelog is for version ${CMAKE_MATCH_1}: "
+                      "add one for ${CPACK_PACKAGE_VERSION}, the version being packed")
 endif()
 
 file(MAKE_DIRECTORY "${doc}" "${overrides}")
