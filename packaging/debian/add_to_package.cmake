@@ -27,11 +27,18 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "gzip could not compress ${doc}/changelog")
 endif()
 
-# Modes as in Debian's packages, whatever the umask and the clone's modes.
+# Modes as in Debian's packages, whatever the umask and the clone's modes:
+# CPack's install makes the directories it needs with the umask's mode, so
+# every directory is set here, as dh_fixperms does.
 file(CHMOD "${doc}/changelog.gz" "${doc}/copyright" "${overrides}/${CPACK_PACKAGE_NAME}"
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-file(CHMOD "${root}/usr/share/doc" "${doc}" "${root}/usr/share/lintian" "${overrides}"
-  PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+file(GLOB_RECURSE staged LIST_DIRECTORIES true "${root}/*")
+foreach(entry IN LISTS staged)
+  if(IS_DIRECTORY "${entry}" AND NOT IS_SYMLINK "${entry}")
+    file(CHMOD "${entry}"
+      PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endif()
+endforeach()
 
 # CPack's strip keeps the compiler's notes, which no program needs at run time.
 if(CPACK_MORALFIX_STRIP)
