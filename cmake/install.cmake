@@ -46,7 +46,9 @@ else()
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  # A sysop's maintenance tool, not a game: Debian's section games is for
+  # programs in /usr/games, which is on neither root's nor cron's PATH.
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(MORALFIX_PACKAGE_MAINTAINER "moralfix developers <moralfix@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
@@ -61,7 +63,11 @@ as the DOS program did.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # Debian keeps its manual pages compressed; the page is compressed in the
   # staged tree only, so that an install from source leaves it readable.
-  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/man/compress_for_package.cmake)
+  # The changelog, the copyright file and lintian's overrides go into the
+  # package only; the strip there is the one dh_strip does.
+  set(CPACK_MORALFIX_STRIP "${CMAKE_STRIP}")
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/man/compress_for_package.cmake
+    ${CMAKE_SOURCE_DIR}/packaging/debian/add_to_package.cmake)
 endif()
 
 include(CPack)

@@ -11,8 +11,9 @@ if [[ "${1:-}" == "--tests" ]]; then
   # GoogleTest; clang with its sanitizer libraries; clang-format for the
   # formatting check; the package tests' manual page checkers, what CPack
   # needs for the Debian package (dpkg-shlibdeps finds its dependencies, file
-  # its programs), and unzip for the ZIP of a Windows build.
-  packages+=(libgtest-dev clang libclang-rt-14-dev clang-format mandoc man-db dpkg-dev file unzip)
+  # its programs), lintian to check that package, and unzip for the ZIP of a
+  # Windows build.
+  packages+=(libgtest-dev clang libclang-rt-14-dev clang-format mandoc man-db dpkg-dev file lintian unzip)
 fi
 packages+=("$@")
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks its files and control data, unpacks it
-# into a scratch root and runs the unpacked program on a copy of examples/.
+# Builds the Debian package, checks its files and control data, has lintian
+# check it as Debian checks its own, unpacks it into a scratch root and runs
+# the unpacked program on a copy of examples/.
 #   debian_package_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION PROGRAM
 source "$(dirname "$0")/common.sh"
 cpack=$1
@@ -11,7 +12,7 @@ program=$5
 
 # CPack computes Depends with dpkg-shlibdeps, which needs file(1) to find
 # the programs in the package.
-need dpkg dpkg-deb dpkg-shlibdeps file gzip od
+need dpkg dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file gzip od lintian
 arch=$(dpkg --print-architecture)
 
 "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
@@ -26,6 +27,13 @@ expect_same "files of the package (mode, owner, name)" "drwxr-xr-x root/root ./u
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/moralfix
 drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/moralfix/
+-rw-r--r-- root/root ./usr/share/doc/moralfix/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/moralfix/copyright
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
+-rw-r--r-- root/root ./usr/share/lintian/overrides/moralfix
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/moralfix.1.gz" \
@@ -36,8 +44,27 @@ dpkg-deb -I "$deb"
 expect_same "package, version, architecture" "moralfix $version $arch" \
   "$(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version) $(dpkg-deb -f "$deb" Architecture)"
 
+# No error and no warning (E: and W: lines); a tag the package overrides (an
+# O: line, shown with its reason) must still be raised where its override
+# says, or the override has outlived its reason. lintian's own --fail-on
+# would count the overridden tags it is asked to show, so its status only
+# says whether it could check the package.
+echo "== lintian $(basename "$deb")"
+lintian --fail-on none --display-info --show-overrides "$deb" >"$scratch/lintian.log" 2>&1 ||
+  fail "lintian could not check the package:
+$(cat "$scratch/lintian.log")"
+cat "$scratch/lintian.log"
+grep -q -E '^[EW]: ' "$scratch/lintian.log" && fail "lintian finds fault with the package"
+grep -q -e unused-override -e mismatched-override "$scratch/lintian.log" &&
+  fail "an override in packaging/debian/lintian-overrides is no longer needed as it stands"
+
 root=$scratch/root
 dpkg -x "$deb" "$root"
+
+# The changelog's latest entry is the version packed. (The build of the
+# package refuses any other; this checks what reached the package.)
+expect_same "version of the latest changelog entry" "$version" \
+  "$(gzip -dc "$root/usr/share/doc/moralfix/changelog.gz" | dpkg-parsechangelog -l - -S Version)"
 
 # Depends as Debian's own tool computes it for the program in the package.
 mkdir -p "$scratch/shlibs/debian"
@@ -47,10 +74,18 @@ computed=${computed#shlibs:Depends=}
 # (Nothing, for the statically linked program: it needs no shared library.)
 expect_same "Depends" "$computed" "$(dpkg-deb -f "$deb" Depends)"
 
-# The page compressed as Debian does it: whole, and without a time stamp.
-manual=$root/usr/share/man/man1/moralfix.1.gz
-gzip -dc "$manual" | cmp -s - "$source_dir/man/moralfix.1" || fail "the packaged manual page is not man/moralfix.1"
-expect_same "time stamp in the compressed page" " 00 00 00 00" "$(od -An -tx1 -j4 -N4 "$manual")"
+# The page and the changelog compressed as Debian does it: whole, and without
+# a time stamp; the copyright file and the overrides as they stand.
+compressed() { # compressed PACKAGED SOURCE
+  gzip -dc "$1" | cmp -s - "$2" || fail "the packaged ${1#"$root"} is not ${2#"$source_dir/"}"
+  expect_same "time stamp in the compressed ${1#"$root"}" " 00 00 00 00" "$(od -An -tx1 -j4 -N4 "$1")"
+}
+compressed "$root/usr/share/man/man1/moralfix.1.gz" "$source_dir/man/moralfix.1"
+compressed "$root/usr/share/doc/moralfix/changelog.gz" "$source_dir/packaging/debian/changelog"
+cmp -s "$root/usr/share/doc/moralfix/copyright" "$source_dir/packaging/debian/copyright" ||
+  fail "the packaged copyright file is not packaging/debian/copyright"
+cmp -s "$root/usr/share/lintian/overrides/moralfix" "$source_dir/packaging/debian/lintian-overrides" ||
+  fail "the packaged lintian overrides are not packaging/debian/lintian-overrides"
 
 # The unpacked program on the example game does what the program built does.
 run() { # run NAME PROGRAM: runs it on its own copy of examples/

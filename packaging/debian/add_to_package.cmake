@@ -1,0 +1,53 @@
+# Run by CPack on the staged tree before it builds the Debian package: adds
+# the files Debian asks of every package (the changelog, the copyright file)
+# and lintian's overrides, and strips the programs as dh_strip does. None of
+# them belongs to an install from source, so they are added here only.
+set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+set(doc "${root}/usr/share/doc/${CPACK_PACKAGE_NAME}")
+set(overrides "${root}/usr/share/lintian/overrides")
+
+# The changelog's latest entry names the version being packed, as a Debian
+# package built from it would take it.
+file(READ "${CMAKE_CURRENT_LIST_DIR}/changelog" changelog LIMIT 200)
+if(NOT changelog MATCHES "^${CPACK_PACKAGE_NAME} \\(([^)]+)\\)")
+  message(FATAL_ERROR "packaging/debian/changelog does not begin with an entry of ${CPACK_PACKAGE_NAME}")
+elseif(NOT CMAKE_MATCH_1 STREQUAL CPACK_PACKAGE_VERSION)
+  message(FATAL_ERROR "the latest entry of packaging/debian/changelog is for version ${CMAKE_MATCH_1}: "
+                      "add one for ${CPACK_PACKAGE_VERSION}, the version being packed")
+endif()
+
+file(MAKE_DIRECTORY "${doc}" "${overrides}")
+file(COPY_FILE "${CMAKE_CURRENT_LIST_DIR}/changelog" "${doc}/changelog")
+file(COPY_FILE "${CMAKE_CURRENT_LIST_DIR}/copyright" "${doc}/copyright")
+file(COPY_FILE "${CMAKE_CURRENT_LIST_DIR}/lintian-overrides" "${overrides}/${CPACK_PACKAGE_NAME}")
+# Compressed as Debian's tools do it (gzip -9n), so that the package does not
+# change with the time it was built.
+execute_process(COMMAND gzip -9n "${doc}/changelog" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "gzip could not compress ${doc}/changelog")
+endif()
+
+# Modes as in Debian's packages, whatever the umask and the clone's modes:
+# CPack's install makes the directories it needs with the umask's mode, so
+# every directory is set here, as dh_fixperms does.
+file(CHMOD "${doc}/changelog.gz" "${doc}/copyright" "${overrides}/${CPACK_PACKAGE_NAME}"
+  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+file(GLOB_RECURSE staged LIST_DIRECTORIES true "${root}/*")
+foreach(entry IN LISTS staged)
+  if(IS_DIRECTORY "${entry}" AND NOT IS_SYMLINK "${entry}")
+    file(CHMOD "${entry}"
+      PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endif()
+endforeach()
+
+# CPack's strip keeps the compiler's notes, which no program needs at run time.
+if(CPACK_MORALFIX_STRIP)
+  file(GLOB programs "${root}/usr/bin/*")
+  foreach(program IN LISTS programs)
+    execute_process(COMMAND "${CPACK_MORALFIX_STRIP}" --remove-section=.comment --remove-section=.note
+                            "${program}" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "${CPACK_MORALFIX_STRIP} could not strip ${program}")
+    endif()
+  endforeach()
+endif()
