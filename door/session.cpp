@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
+#include "platform/start.h"
 #include "util/strings.h"
 
 SessionStateRecord SessionState;
@@ -117,6 +118,8 @@ void ParseCommandLine() {
     ConsoleWriteLine("DEBUG MODE: All debug information will be written to DEBUG.LOG");
     AppendLine("DEBUG.LOG", "");
     AppendLine("DEBUG.LOG", Concat({"DEBUG STARTED (", Timestamp().View(), ") for ", ParamStr(0).View()}));
+    // Runs in one directory take turns, unless its file system cannot lock.
+    if (!DirectoryLocked) DebugLog("The game directory cannot be locked here: runs at once do not take turns");
   }
 
   for (int i = 1; i <= ParamCount(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "gamedata/planet_file.h"
 #include "platform/console.h"
+#include "platform/host.h"
 #include "platform/run_time.h"
 #include "util/file_query.h"
 
@@ -9,6 +10,7 @@ void MoraleRun() {
   ConsoleWriteLine("Vantorra Moral Fixer Program");
   if (!FileExists("PLANETS.VT")) {
     ConsoleWriteLine("Unable to find PLANETS.VT");
+    SayWhatFailed("no PLANETS.VT in " + Host::CurrentDirectoryName());
     Halt(99);
   }
   // The dot comes before the read, so after a failure the dots on the screen

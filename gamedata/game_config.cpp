@@ -3,6 +3,7 @@
 #include "gamedata/planet_file.h"
 #include "gamedata/update_state.h"
 #include "platform/console.h"
+#include "platform/host.h"
 #include "platform/run_time.h"
 #include "platform/text_file.h"
 #include "util/beep.h"
@@ -93,6 +94,7 @@ void LoadGameConfig() {
     Beep();
     Beep();
     Beep();
+    SayWhatFailed("no VANTORRA.CFG in " + Host::CurrentDirectoryName());
     Halt(99);
   }
   TextFile cfg;

@@ -29,7 +29,7 @@ void CreateAllianceFile() {
     for (uint8_t& element : row) element = 0;
   RecordFile allies;
   Assign(allies, "ALLIES.TMP");
-  Rewrite(allies, 1);
+  RewriteReplacement(allies, "ALLIES.DAT", 1);
   BlockWrite(allies, AllianceTable, sizeof AllianceTable);
   CloseAndReplace(allies, "ALLIES.DAT");
 }
@@ -67,7 +67,7 @@ void ConvertUserFile() {
   Reset(oldFile, sizeof(LegacyUserRecord));
   RecordFile newFile;
   Assign(newFile, "USERS.TMP");
-  Rewrite(newFile, sizeof(UserRecord));
+  RewriteReplacement(newFile, "USERS.VT", sizeof(UserRecord));
   do {
     uint8_t old[sizeof(LegacyUserRecord)];
     BlockRead(oldFile, old, 1);

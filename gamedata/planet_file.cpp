@@ -40,7 +40,7 @@ void ConvertPlanetFile() {
   Assign(oldFile, "PLANETS.VT");
   Reset(oldFile, sizeof(LegacyPlanetRecord));
   Assign(newFile, "PLANETS.TMP");
-  Rewrite(newFile, sizeof(PlanetRecord));
+  RewriteReplacement(newFile, "PLANETS.VT", sizeof(PlanetRecord));
   do {
     LegacyPlanetRecord old;
     BlockRead(oldFile, &old, 1);

@@ -49,7 +49,10 @@ void Emit(std::string_view text, bool lineEnd, Place where) {
       count = large.size();
     }
   }
-  if (uint8_t code = Host::WriteStandardOutput(bytes, count); code != 0) RunError(code, where);
+  if (uint8_t code = Host::WriteStandardOutput(bytes, count); code != 0) {
+    SayWhatFailed("write to standard output", Host::LastFailure.Reason);
+    RunError(code, where);
+  }
 }
 
 }  // namespace
@@ -99,6 +102,7 @@ uint8_t WhereY() { return static_cast<uint8_t>(Screen.CursorRow + 1); }
 
 void EndOnBreak() {
   BreakFlag = 0;
+  SayWhatFailed("interrupted");
   ConsoleWriteLine("^C");
   Halt(DosError::Break);
 }

@@ -1,6 +1,7 @@
 #include "platform/dir_search.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/host.h"
@@ -19,7 +20,10 @@ bool Next(SearchRec& rec) {
 
 bool FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec, Place where) {
   CheckBreak();
-  if (uint8_t code = Host::ListMatches(pattern, attrMask, rec.Pending); code != 0) RunError(code, where);
+  if (uint8_t code = Host::ListMatches(pattern, attrMask, rec.Pending); code != 0) {
+    SayWhatFailed("search the directory for " + std::string(pattern), Host::LastFailure.Reason);
+    RunError(code, where);
+  }
   // Handed out in byte order of their names, whatever order the host lists
   // them in; taken from the back.
   std::sort(rec.Pending.begin(), rec.Pending.end(),

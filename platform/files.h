@@ -30,6 +30,14 @@ struct RecordFile {
   bool Writable = false;
 };
 
+// A failed operation on a file ends the program: it says what failed
+// ("<action> <name><detail>", with the host's spelling of the name in
+// parentheses when it differs) and why (the host's reason, or the one
+// given), then ends as a run-time error with the code.
+void CheckFile(uint8_t code, Place where, std::string_view action, const FileName& name, std::string_view detail = {});
+[[noreturn]] void FailFile(uint8_t code, Place where, std::string_view action, const FileName& name,
+                           std::string_view why);
+
 void Assign(RecordFile& f, std::string_view name);
 // Opens an existing file (never creates it), with FileMode.
 void Reset(RecordFile& f, uint16_t recordSize, Place where = Place::current());
@@ -45,9 +53,17 @@ void Close(RecordFile& f, Place where = Place::current());
 // Deletes the closed file.
 void Erase(RecordFile& f, Place where = Place::current());
 
-// Puts a finished new data file in place of an old one so that the old name
-// is never missing: the new file (open) is flushed to disk and closed, then
-// renamed over the old one in one step, and the directory is flushed. The old
-// file keeps its spelling; a read-only old file is refused with 5, as DOS
-// refuses to delete it.
+// Creates the new file of a data file's replacement, open for reading and
+// writing: created afresh and exclusively, never through a link, beside the
+// old file (beside its target, when the old file is a link), after removing
+// one that a killed run left.
+void RewriteReplacement(RecordFile& newFile, std::string_view oldName, uint16_t recordSize,
+                        Place where = Place::current());
+// Puts the finished new file in place of the old one so that the old name
+// is never missing: the new file (open) is flushed to disk, given the old
+// file's owner, group and permission bits, closed, and renamed over the old
+// one in one step, and the directory is flushed. The old file keeps its
+// spelling, a link stays a link; a read-only old file is refused with 5, as
+// DOS refuses to delete it. A replacement that fails, here or before, leaves
+// no new file behind.
 void CloseAndReplace(RecordFile& newFile, std::string_view oldName, Place where = Place::current());

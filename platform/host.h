@@ -56,6 +56,18 @@ namespace Host {
 
 using Handle = int;
 
+// What the host knew of its last failure, for the line that says what
+// failed: its own reason, and the host file it found for a DOS name when
+// that file is spelled otherwise. A back end notes the reason whenever it
+// returns a code, and forgets the host file whenever it takes a new name.
+struct FailureNote {
+  char Reason[160];
+  char HostFile[320];
+};
+extern FailureNote LastFailure;
+void NoteReason(std::string_view reason);
+void NoteHostFile(std::string_view hostFile);
+
 // Opens an existing file; forWriting also refuses a read-only file with 5.
 uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle);
 // Creates a file, or empties an existing one (keeping its spelling).
@@ -67,9 +79,37 @@ uint8_t Truncate(Handle handle, int64_t size);
 uint8_t Sync(Handle handle);
 uint8_t CloseFile(Handle handle);
 uint8_t DeleteFile(std::string_view dosName);
-// Renames a closed new file over an old one in one step and flushes the
-// directory; a read-only old file is refused with 5.
-uint8_t ReplaceFile(std::string_view newName, std::string_view oldName);
+
+// Replacing a data file, one at a time. The new file (newName, which has no
+// directory of its own) is created afresh and exclusively, never through a
+// link, beside the file that oldName stands for: beside a link's target,
+// where the link is one. A stale one left by a killed run is removed first.
+uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Handle& handle);
+// Puts the new file (still open) in place of the old one: flushed to disk,
+// given the old file's owner, group and permission bits (the group and the
+// bits alone where the owner may not be given), closed, renamed over the
+// old file in one step, and the directory flushed. A read-only old file is
+// refused with 5. Whatever fails, the new file is gone afterwards.
+uint8_t FinishReplacement(Handle handle);
+// Removes the new file of a replacement that did not finish; nothing when
+// none is pending. The end sequence calls it.
+void AbandonReplacement();
+
+// Started as root in a directory that belongs to another user, the process
+// takes that user's ids, with the directory's group and the user's other
+// groups, so that everything it does is done as the game's owner; started
+// as anyone else, or in a directory of root's, it stays as it is.
+uint8_t WorkAsDirectoryOwner();
+// Holds an exclusive lock on the current directory until the process ends,
+// waiting for another holder up to the time given; 5 when the wait is over.
+// A file system that cannot lock is no failure: `locked` tells. A break
+// ends the wait with 0, the flag left for the caller.
+uint8_t LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked);
+// The current directory as the host names it, for messages.
+std::string CurrentDirectoryName();
+// Gives the standard streams that are closed a stand-in that takes no
+// writes, so that no file the program opens takes their place.
+void GuardStandardStreams();
 
 // The entries that a directory search yields, in any order.
 // A missing, unreadable or wrong path is no error, just no entry; a failure

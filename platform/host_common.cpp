@@ -6,6 +6,23 @@
 
 volatile std::sig_atomic_t BreakFlag;
 
+namespace Host {
+
+FailureNote LastFailure;
+
+namespace {
+template <std::size_t N>
+void Keep(char (&buffer)[N], std::string_view text) {
+  std::size_t n = text.copy(buffer, N - 1);
+  buffer[n] = '\0';
+}
+}  // namespace
+
+void NoteReason(std::string_view reason) { Keep(LastFailure.Reason, reason); }
+void NoteHostFile(std::string_view hostFile) { Keep(LastFailure.HostFile, hostFile); }
+
+}  // namespace Host
+
 namespace {
 
 // One part (name or extension): "*" matches the rest, "?" one character or
@@ -46,10 +63,19 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return PartMatch(patternName, entryName) && PartMatch(patternExt, entryExt);
 }
 
-uint8_t RefuseForWriting(bool directory, bool readOnly) { return directory || readOnly ? DosError::AccessDenied : 0; }
+uint8_t RefuseForWriting(bool directory, bool readOnly) {
+  if (!directory && !readOnly) return 0;
+  Host::NoteReason(directory ? "it is a directory" : "the file is read-only");
+  return DosError::AccessDenied;
+}
 
 uint8_t MissingFileCode(bool hasDirectoryPart, bool directoryPresent) {
-  return hasDirectoryPart && !directoryPresent ? DosError::PathNotFound : DosError::FileNotFound;
+  if (hasDirectoryPart && !directoryPresent) {
+    Host::NoteReason("no such directory");
+    return DosError::PathNotFound;
+  }
+  Host::NoteReason("no such file");
+  return DosError::FileNotFound;
 }
 
 bool FoundUnderMask(uint8_t attr, uint8_t attrMask) {

@@ -17,11 +17,12 @@ bool HasWildcards(std::string_view name);
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 // A directory is no file, and a read-only file is not written: both are
-// refused with 5 (access denied); 0 lets the write go on.
+// refused with 5 (access denied), with the reason noted; 0 lets the write go
+// on.
 uint8_t RefuseForWriting(bool directory, bool readOnly);
 
 // A missing file is 2 (file not found), or 3 (path not found) when the name
-// has a directory part that is not there as a directory.
+// has a directory part that is not there as a directory; the reason noted.
 uint8_t MissingFileCode(bool hasDirectoryPart, bool directoryPresent);
 
 // As on DOS, a search finds hidden and system files and directories only

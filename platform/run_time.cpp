@@ -41,6 +41,7 @@ constexpr std::string_view SourceFiles[] = {
     "platform/console.cpp",
     "tests/tools/startup_state.cpp",
     "tests/tools/state_dump.cpp",
+    "platform/start.cpp",
 };
 
 bool EndsWithFile(std::string_view path, std::string_view file) {
@@ -61,6 +62,45 @@ uint16_t SourceFileNumber(std::string_view path) {
 
 namespace {
 
+char WhatFailed[640];
+
+// The DOS codes' own meaning, for an end that nothing explained.
+std::string_view DosMeaning(uint8_t code) {
+  switch (code) {
+    case 2: return "file not found";
+    case 3: return "path not found";
+    case 4: return "too many open files";
+    case 5: return "access denied";
+    case 100: return "disk read error";
+    case 101: return "disk write error";
+    case 102: return "file not assigned";
+    case 103: return "file not open";
+    case 104: return "file not open for input";
+    case 105: return "file not open for output";
+    case 106: return "invalid numeric format";
+    case 150: return "disk is write-protected";
+    case 152: return "drive not ready";
+    case 160: return "device write fault";
+    case 161: return "device read fault";
+    case 162: return "hardware failure";
+    default: return "run-time error";
+  }
+}
+
+void SayHowItEnded() {
+  char line[sizeof WhatFailed + 64];
+  int n;
+  if (WhatFailed[0] != '\0')
+    n = std::snprintf(line, sizeof line, "moralfix: %s (status %u)", WhatFailed, static_cast<unsigned>(ExitCode));
+  else
+    n = std::snprintf(line, sizeof line, "moralfix: run-time error %03u: %.*s (status %u)",
+                      static_cast<unsigned>(ExitCode), static_cast<int>(DosMeaning(ExitCode).size()),
+                      DosMeaning(ExitCode).data(), static_cast<unsigned>(ExitCode));
+  std::string text(line, static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1);
+  text += Host::LineEnd;
+  Host::WriteStandardError(text);
+}
+
 [[noreturn]] void EndProgram() {
   // Exit routines run in the reverse order of their installation: each one
   // puts back the routine it found in the slot.
@@ -69,9 +109,12 @@ namespace {
     ExitHook = nullptr;
     routine();
   }
+  // A replacement cut short leaves no new file behind.
+  Host::AbandonReplacement();
   // Output is written at every console write; closing still tells of a
   // write that failed late.
   if (uint8_t code = Host::CloseStandardOutput(); code != 0 && ExitCode == 0) {
+    SayWhatFailed("close standard output", Host::LastFailure.Reason);
     ExitCode = code;
     ErrorPending = true;
     ErrorAt = PlaceOf(Place::current());
@@ -85,10 +128,18 @@ namespace {
     text += Host::LineEnd;
     Host::WriteStandardError(text);
   }
+  if (ExitCode != 0) SayHowItEnded();
   Host::ExitProcess(ExitCode);
 }
 
 }  // namespace
+
+void SayWhatFailed(std::string_view what, std::string_view why) {
+  if (why.empty()) std::snprintf(WhatFailed, sizeof WhatFailed, "%.*s", static_cast<int>(what.size()), what.data());
+  else
+    std::snprintf(WhatFailed, sizeof WhatFailed, "%.*s: %.*s", static_cast<int>(what.size()), what.data(),
+                  static_cast<int>(why.size()), why.data());
+}
 
 ErrorPlace PlaceOf(const Place& where) {
   return {SourceFileNumber(where.file_name()), static_cast<uint16_t>(where.line())};

@@ -24,6 +24,13 @@ extern uint8_t ExitCode;
 extern bool ErrorPending;
 extern ErrorPlace ErrorAt;
 
+// What failed, said on standard error as the last line of a run that ends
+// with a status other than 0, after the run-time error line:
+// "moralfix: <what>: <why> (status N)", or "moralfix: <what> (status N)"
+// without a reason. A routine about to end the run says it first; the last
+// one said counts.
+void SayWhatFailed(std::string_view what, std::string_view why = {});
+
 // Ends the program with an exit status through the end sequence.
 [[noreturn]] void Halt(uint8_t status);
 

@@ -16,20 +16,19 @@ constexpr char LF = 10;
 // at for it when appending, as DOS did.
 constexpr int64_t AppendTail = 128;
 
-void Check(uint8_t code, Place where) {
-  if (code != 0) RunError(code, where);
-}
-
 void MustBeInput(TextFile& f, Place where) {
   CheckBreak();
-  if (f.State == TextFile::Mode::Closed) RunError(DosError::FileNotOpen, where);
-  if (f.State != TextFile::Mode::Input) RunError(DosError::FileNotOpenForInput, where);
+  if (f.State == TextFile::Mode::Closed) FailFile(DosError::FileNotOpen, where, "read", f.Name, "the file is not open");
+  if (f.State != TextFile::Mode::Input)
+    FailFile(DosError::FileNotOpenForInput, where, "read", f.Name, "the file is open for writing");
 }
 
 void MustBeOutput(TextFile& f, Place where) {
   CheckBreak();
-  if (f.State == TextFile::Mode::Closed) RunError(DosError::FileNotOpen, where);
-  if (f.State != TextFile::Mode::Output) RunError(DosError::FileNotOpenForOutput, where);
+  if (f.State == TextFile::Mode::Closed)
+    FailFile(DosError::FileNotOpen, where, "write", f.Name, "the file is not open");
+  if (f.State != TextFile::Mode::Output)
+    FailFile(DosError::FileNotOpenForOutput, where, "write", f.Name, "the file is open for reading");
 }
 
 // The next byte without taking it; false at the end of the file.
@@ -37,7 +36,7 @@ bool Peek(TextFile& f, char& c, Place where) {
   if (f.Pos == f.End) {
     if (f.AtFileEnd) return false;
     std::size_t got = 0;
-    Check(Host::ReadAt(f.Handle, f.FilePosition, f.Buffer, TextFile::BufferSize, got), where);
+    CheckFile(Host::ReadAt(f.Handle, f.FilePosition, f.Buffer, TextFile::BufferSize, got), where, "read", f.Name);
     f.FilePosition += static_cast<int64_t>(got);
     f.Pos = 0;
     f.End = got;
@@ -56,15 +55,15 @@ bool PeekText(TextFile& f, char& c, Place where) { return Peek(f, c, where) && c
 void Flush(TextFile& f, Place where) {
   if (f.End == 0) return;
   std::size_t put = 0;
-  Check(Host::WriteAt(f.Handle, f.FilePosition, f.Buffer, f.End, put), where);
+  CheckFile(Host::WriteAt(f.Handle, f.FilePosition, f.Buffer, f.End, put), where, "write", f.Name);
   f.FilePosition += static_cast<int64_t>(put);
-  if (put != f.End) RunError(DosError::DiskWriteError, where);
+  if (put != f.End) FailFile(DosError::DiskWriteError, where, "write", f.Name, "the disk is full");
   f.End = 0;
 }
 
 // Before an open: a file still open is closed first, as DOS did.
 void PrepareOpen(TextFile& f, Place where) {
-  if (!f.Assigned) RunError(DosError::FileNotAssigned, where);
+  if (!f.Assigned) FailFile(DosError::FileNotAssigned, where, "open", f.Name, "no name was given to the file");
   if (f.State != TextFile::Mode::Closed) Close(f, where);
   f.Pos = f.End = 0;
   f.FilePosition = 0;
@@ -83,44 +82,46 @@ void Assign(TextFile& f, std::string_view name) {
 void Reset(TextFile& f, Place where) {
   CheckBreak();
   PrepareOpen(f, where);
-  Check(Host::OpenFile(f.Name.View(), false, f.Handle), where);
+  CheckFile(Host::OpenFile(f.Name.View(), false, f.Handle), where, "open", f.Name);
   f.State = TextFile::Mode::Input;
 }
 
 void Rewrite(TextFile& f, Place where) {
   CheckBreak();
   PrepareOpen(f, where);
-  Check(Host::CreateFile(f.Name.View(), f.Handle), where);
+  CheckFile(Host::CreateFile(f.Name.View(), f.Handle), where, "create", f.Name);
   f.State = TextFile::Mode::Output;
 }
 
 void Append(TextFile& f, Place where) {
   CheckBreak();
   PrepareOpen(f, where);
-  Check(Host::OpenFile(f.Name.View(), true, f.Handle), where);
+  CheckFile(Host::OpenFile(f.Name.View(), true, f.Handle), where, "open", f.Name, " to append to it");
   f.State = TextFile::Mode::Output;
   int64_t size = 0;
-  Check(Host::SizeOf(f.Handle, size), where);
+  CheckFile(Host::SizeOf(f.Handle, size), where, "find the size of", f.Name);
   int64_t tailStart = size > AppendTail ? size - AppendTail : 0;
   char tail[AppendTail];
   std::size_t got = 0;
-  Check(Host::ReadAt(f.Handle, tailStart, tail, static_cast<std::size_t>(size - tailStart), got), where);
+  CheckFile(Host::ReadAt(f.Handle, tailStart, tail, static_cast<std::size_t>(size - tailStart), got), where, "read",
+            f.Name);
   if (const void* mark = std::memchr(tail, EndOfText, got)) {
     size = tailStart + (static_cast<const char*>(mark) - tail);
-    Check(Host::Truncate(f.Handle, size), where);
+    CheckFile(Host::Truncate(f.Handle, size), where, "cut the end of text from", f.Name);
   }
   f.FilePosition = size;
 }
 
 void Close(TextFile& f, Place where) {
   CheckBreak();
-  if (f.State == TextFile::Mode::Closed) RunError(DosError::FileNotOpen, where);
+  if (f.State == TextFile::Mode::Closed)
+    FailFile(DosError::FileNotOpen, where, "close", f.Name, "the file is not open");
   bool output = f.State == TextFile::Mode::Output;
   if (output) Flush(f, where);
   int handle = f.Handle;
   f.Handle = -1;
   f.State = TextFile::Mode::Closed;
-  Check(Host::CloseFile(handle), where);
+  CheckFile(Host::CloseFile(handle), where, "close", f.Name);
 }
 
 bool Eof(TextFile& f, Place where) {
@@ -172,7 +173,7 @@ int32_t ReadInteger(TextFile& f, Place where) {
   }
   if (n == 0) return 0;  // the end of the text before any number
   std::optional<int32_t> value = ParseInteger(std::string_view(digits, n));
-  if (!value) RunError(DosError::InvalidNumericFormat, where);
+  if (!value) FailFile(DosError::InvalidNumericFormat, where, "read a number from", f.Name, "not a valid number");
   return *value;
 }
 

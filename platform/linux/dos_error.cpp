@@ -1,8 +1,13 @@
 #include "platform/dos_error.h"
 
 #include <cerrno>
+#include <cstring>
 
+#include "platform/host.h"
+
+// The host's own words for the error are its reason.
 uint8_t DosErrorFromHost(int hostError, HostOp op, bool pathMissing) {
+  if (hostError != 0) Host::NoteReason(std::strerror(hostError));
   switch (hostError) {
     case 0: return 0;
     case ENOENT: return pathMissing ? DosError::PathNotFound : DosError::FileNotFound;

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -13,6 +15,8 @@ namespace {
 int OpenCall(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 int StatCall(const char* path, struct stat* st) { return ::stat(path, st); }
 int FstatCall(int fd, struct stat* st) { return ::fstat(fd, st); }
+int LstatCall(const char* path, struct stat* st) { return ::lstat(path, st); }
+int FcntlCall(int fd, int command) { return ::fcntl(fd, command); }
 int SigactionCall(int signal, const struct sigaction* action, struct sigaction* old) {
   return ::sigaction(signal, action, old);
 }
@@ -26,10 +30,20 @@ const HostCalls RealSys = {
     .write = {"write", ::write},
     .fstat = {"fstat", FstatCall},
     .stat = {"stat", StatCall},
+    .lstat = {"lstat", LstatCall},
     .fsync = {"fsync", ::fsync},
     .ftruncate = {"ftruncate", ::ftruncate},
     .rename = {"rename", ::rename},
     .unlink = {"unlink", ::unlink},
+    .fchown = {"fchown", ::fchown},
+    .fchmod = {"fchmod", ::fchmod},
+    .flock = {"flock", ::flock},
+    .fcntl = {"fcntl", FcntlCall},
+    .getcwd = {"getcwd", ::getcwd},
+    .geteuid = {"geteuid", ::geteuid},
+    .setgroups = {"setgroups", ::setgroups},
+    .setresgid = {"setresgid", ::setresgid},
+    .setresuid = {"setresuid", ::setresuid},
     .getdents64 = {"getdents64", ::getdents64},
     .readlink = {"readlink", ::readlink},
     .realpath = {"realpath", ::realpath},

@@ -1,6 +1,7 @@
 // Every system call of the Linux host layer goes through this one table of
 // named rows: files, directories, the standard streams, the terminal's bell,
-// the clock, the wait, the signal handlers and the end of the process. A
+// the clock, the wait, the signal handlers, the lock, the ids of the
+// process and the end of the process. A
 // test swaps a row by name (makes its Nth call fail) and puts the table
 // back from RealSys.
 #pragma once
@@ -22,10 +23,20 @@ struct HostCalls {
   SysCall<ssize_t(int fd, const void* buf, size_t count)> write;
   SysCall<int(int fd, struct stat* st)> fstat;
   SysCall<int(const char* path, struct stat* st)> stat;
+  SysCall<int(const char* path, struct stat* st)> lstat;
   SysCall<int(int fd)> fsync;
   SysCall<int(int fd, off_t length)> ftruncate;
   SysCall<int(const char* from, const char* to)> rename;
   SysCall<int(const char* path)> unlink;
+  SysCall<int(int fd, uid_t owner, gid_t group)> fchown;
+  SysCall<int(int fd, mode_t mode)> fchmod;
+  SysCall<int(int fd, int operation)> flock;
+  SysCall<int(int fd, int command)> fcntl;
+  SysCall<char*(char* buffer, size_t size)> getcwd;
+  SysCall<uid_t()> geteuid;
+  SysCall<int(size_t count, const gid_t* groups)> setgroups;
+  SysCall<int(gid_t real, gid_t effective, gid_t saved)> setresgid;
+  SysCall<int(uid_t real, uid_t effective, uid_t saved)> setresuid;
   // Directory entries into a buffer, as the kernel gives them; 0 at the end.
   SysCall<ssize_t(int fd, void* buffer, size_t length)> getdents64;
   SysCall<ssize_t(const char* path, char* buffer, size_t size)> readlink;
@@ -52,10 +63,20 @@ void ForEachHostCall(Visit&& visit) {
   visit.template operator()<&HostCalls::write>();
   visit.template operator()<&HostCalls::fstat>();
   visit.template operator()<&HostCalls::stat>();
+  visit.template operator()<&HostCalls::lstat>();
   visit.template operator()<&HostCalls::fsync>();
   visit.template operator()<&HostCalls::ftruncate>();
   visit.template operator()<&HostCalls::rename>();
   visit.template operator()<&HostCalls::unlink>();
+  visit.template operator()<&HostCalls::fchown>();
+  visit.template operator()<&HostCalls::fchmod>();
+  visit.template operator()<&HostCalls::flock>();
+  visit.template operator()<&HostCalls::fcntl>();
+  visit.template operator()<&HostCalls::getcwd>();
+  visit.template operator()<&HostCalls::geteuid>();
+  visit.template operator()<&HostCalls::setgroups>();
+  visit.template operator()<&HostCalls::setresgid>();
+  visit.template operator()<&HostCalls::setresuid>();
   visit.template operator()<&HostCalls::getdents64>();
   visit.template operator()<&HostCalls::readlink>();
   visit.template operator()<&HostCalls::realpath>();

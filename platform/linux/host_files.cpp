@@ -47,7 +47,9 @@ uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
     HostPath other;
     if (uint8_t code = FindOtherSpelling(name, other); code != 0) return code;
     if (other.empty()) return MissingError(name);
-    fd = Sys.open(name.WithBase(other.View()).c_str(), flags, 0);
+    HostPath path = name.WithBase(other.View());
+    NoteHostFile(path.View());
+    fd = Sys.open(path.c_str(), flags, 0);
   }
   if (fd < 0) return Fail(HostOp::Other, name);
   struct stat st;
@@ -143,26 +145,6 @@ uint8_t DeleteFile(std::string_view dosName) {
   if (uint8_t code = WriteRefusal(st); code != 0) return code;
   if (Sys.unlink(path.c_str()) != 0) return Fail(HostOp::Other, name);
   return 0;
-}
-
-uint8_t ReplaceFile(std::string_view newName, std::string_view oldName) {
-  HostName from = SplitName(newName);
-  HostName to = SplitName(oldName);
-  HostPath fromPath, toPath;
-  struct stat st;
-  if (uint8_t code = ExistingPath(from, fromPath); code != 0) return code;
-  if (fromPath.empty()) return MissingError(from);
-  if (uint8_t code = ExistingPath(to, toPath, &st); code != 0) return code;
-  if (toPath.empty()) toPath = to.Full;
-  else if (uint8_t code = WriteRefusal(st); code != 0) return code;
-  if (Sys.rename(fromPath.c_str(), toPath.c_str()) != 0) return Fail(HostOp::Other, to);
-  // The rename itself must reach the disk before the program goes on.
-  int dir = Sys.open(to.Dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (dir < 0) return Fail(HostOp::Other, to);
-  uint8_t code = 0;
-  if (Sys.fsync(dir) != 0 && errno != EINVAL) code = DosErrorFromHost(errno, HostOp::Write);
-  if (Sys.close(dir) != 0 && code == 0) code = DosErrorFromHost(errno, HostOp::Write);
-  return code;
 }
 
 }  // namespace Host

@@ -39,6 +39,7 @@ HostPath HostName::WithBase(std::string_view base) const {
 }
 
 HostName SplitName(std::string_view dosName) {
+  NoteHostFile({});
   HostName name;
   Set(name.Full, dosName.substr(0, MaxFileName));
   name.BaseStart = 0;
@@ -86,6 +87,7 @@ uint8_t ExistingPath(const HostName& name, HostPath& path, struct stat* st) {
   HostPath other;
   if (uint8_t code = FindOtherSpelling(name, other); code != 0 || other.empty()) return code;
   HostPath candidate = name.WithBase(other.View());
+  NoteHostFile(candidate.View());
   if (Sys.stat(candidate.c_str(), st) != 0) return IsMissing(errno) ? 0 : DosErrorFromHost(errno, HostOp::Other);
   path = candidate;
   return 0;

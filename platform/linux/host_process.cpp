@@ -18,7 +18,7 @@ namespace {
 
 void OnBreak(int) { BreakFlag = 1; }
 
-struct sigaction SavedInt, SavedTerm, SavedHup, SavedPipe;
+struct sigaction SavedInt, SavedTerm, SavedHup;
 
 uint8_t WriteAll(int fd, const char* bytes, std::size_t count) {
   std::size_t done = 0;
@@ -26,9 +26,17 @@ uint8_t WriteAll(int fd, const char* bytes, std::size_t count) {
     ssize_t n = Sys.write(fd, bytes + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      // A closed stream has a stand-in that takes no writes.
+      if (errno == EBADF) {
+        NoteReason(fd == 1 ? "standard output is closed" : "the stream is closed");
+        return DosError::DiskWriteError;
+      }
       return DosErrorFromHost(errno, HostOp::Write);
     }
-    if (n == 0) return DosError::DiskWriteError;
+    if (n == 0) {
+      NoteReason("nothing was written");
+      return DosError::DiskWriteError;
+    }
     done += static_cast<std::size_t>(n);
   }
   return 0;
@@ -47,6 +55,13 @@ DosDateTime FirstDosDay() {
 }  // namespace
 
 const std::string_view LineEnd = "\n";
+
+void GuardStandardStreams() {
+  // Opened in order, each stand-in takes the lowest free number: the one
+  // that is closed.
+  for (int fd = 0; fd <= 2; ++fd)
+    if (Sys.fcntl(fd, F_GETFD) < 0 && errno == EBADF) Sys.open("/dev/null", O_RDONLY | O_CLOEXEC, 0);
+}
 
 uint8_t WriteStandardOutput(const char* bytes, std::size_t count) { return WriteAll(1, bytes, count); }
 
@@ -125,14 +140,15 @@ void InstallBreakHandlers() {
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  Sys.sigaction(SIGPIPE, &ignore, &SavedPipe);
+  Sys.sigaction(SIGPIPE, &ignore, nullptr);
 }
 
+// A closed pipe stays a failed write to the end: the error lines that
+// follow may meet one too.
 void RestoreBreakHandlers() {
   Sys.sigaction(SIGINT, &SavedInt, nullptr);
   Sys.sigaction(SIGTERM, &SavedTerm, nullptr);
   Sys.sigaction(SIGHUP, &SavedHup, nullptr);
-  Sys.sigaction(SIGPIPE, &SavedPipe, nullptr);
 }
 
 void ExitProcess(uint8_t status) {

@@ -6,6 +6,10 @@
 
 #include "platform/win32/windows_api.h"
 
+#include <cstdio>
+
+#include "platform/host.h"
+
 // Not in every set of Windows headers.
 #ifndef ERROR_DISK_QUOTA_EXCEEDED
 #define ERROR_DISK_QUOTA_EXCEEDED 1295L
@@ -43,12 +47,23 @@ constexpr Mapping Mappings[] = {
     {ERROR_PIPE_NOT_CONNECTED, DosError::DiskWriteError},
 };
 
+// Windows' own words for the error, without the line end it puts after them.
+void NoteWindowsReason(DWORD code) {
+  char text[160];
+  DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                             sizeof text, nullptr);
+  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;
+  if (n == 0) n = static_cast<DWORD>(std::snprintf(text, sizeof text, "Windows error %lu", code));
+  Host::NoteReason(std::string_view(text, n));
+}
+
 }  // namespace
 
 // Windows itself tells a missing directory of the path (3) from a missing
 // file (2).
 uint8_t DosErrorFromHost(int hostError, HostOp op, bool) {
   DWORD code = static_cast<DWORD>(hostError);
+  NoteWindowsReason(code);
   if (code <= 18) return static_cast<uint8_t>(code);
   if (code <= 31) return static_cast<uint8_t>(DosError::WriteProtected + (code - ERROR_WRITE_PROTECT));
   for (const Mapping& m : Mappings)

@@ -1,6 +1,7 @@
 // Every Windows call of the host layer goes through this one table of named
 // rows: files, directories, the standard streams, the clock, the speaker,
-// the wait, the console's break handler and the end of the process. A test
+// the wait, the lock, the console's break handler and the end of the
+// process. A test
 // swaps a row (makes it fail) and puts the table back from RealSys. Only the
 // error line is written past it, so that a test that fails every write
 // still sees how the program ended.
@@ -30,6 +31,11 @@ struct HostCalls {
   SysCall<DWORD(LPCSTR name)> GetFileAttributesA;
   SysCall<BOOL(LPCSTR name)> DeleteFileA;
   SysCall<BOOL(LPCSTR from, LPCSTR to, DWORD flags)> MoveFileExA;
+  SysCall<BOOL(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved)>
+      ReplaceFileA;
+  SysCall<DWORD(DWORD size, LPSTR buffer)> GetCurrentDirectoryA;
+  SysCall<HANDLE(LPSECURITY_ATTRIBUTES security, BOOL owned, LPCSTR name)> CreateMutexA;
+  SysCall<DWORD(HANDLE handle, DWORD milliseconds)> WaitForSingleObject;
   SysCall<HANDLE(LPCSTR pattern, LPWIN32_FIND_DATAA data)> FindFirstFileA;
   SysCall<BOOL(HANDLE find, LPWIN32_FIND_DATAA data)> FindNextFileA;
   SysCall<BOOL(HANDLE find)> FindClose;

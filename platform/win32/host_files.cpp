@@ -143,25 +143,4 @@ uint8_t DeleteFile(std::string_view dosName) {
   return 0;
 }
 
-uint8_t ReplaceFile(std::string_view newName, std::string_view oldName) {
-  HostName from = SplitName(newName);
-  HostName to = SplitName(oldName);
-  if (from.Base.empty()) return MissingError(from);
-  if (Sys.GetFileAttributesA(from.Path().c_str()) == INVALID_FILE_ATTRIBUTES) return LastDosError(HostOp::Other);
-  // The old file keeps the name it had: renaming over it would otherwise
-  // give it the new file's spelling.
-  std::string target = to.Path();
-  WIN32_FIND_DATAA old;
-  if (FindEntry(to, old)) {
-    if (uint8_t code = WriteRefusal(old.dwFileAttributes); code != 0) return code;
-    target = to.Dir + old.cFileName;
-  } else if (!IsMissing(::GetLastError())) {
-    return LastDosError(HostOp::Other);
-  }
-  // One step, and on the disk before the call returns.
-  if (!Sys.MoveFileExA(from.Path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return LastDosError(HostOp::Other);
-  return 0;
-}
-
 }  // namespace Host

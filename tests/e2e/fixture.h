@@ -50,8 +50,20 @@ inline std::string Dots(int n) { return std::string(static_cast<std::size_t>(n),
 // Standard error of a run that ended with a run-time error: exactly one line
 // naming the code in three digits and the place of the failing call.
 inline bool IsErrorLine(const std::string& err, int code) {
-  char prefix[32];
-  std::snprintf(prefix, sizeof prefix, "Runtime error %03d at ", code);
-  static const std::regex place("[0-9A-F]{4}:[0-9A-F]{4}\\.\n");
-  return err.rfind(prefix, 0) == 0 && std::regex_match(err.substr(std::string(prefix).size()), place);
+  char pattern[160];
+  std::snprintf(pattern, sizeof pattern,
+                "Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\\.\nmoralfix: [^\n]+ \\(status %d\\)\n", code, code);
+  return std::regex_match(err, std::regex(pattern));
+}
+
+// What the last line of standard error says failed: the text between
+// "moralfix: " and " (status N)", or "" when there is no such line.
+inline std::string WhatFailed(const std::string& err, int status) {
+  std::string tail = " (status " + std::to_string(status) + ")\n";
+  std::size_t start = err.rfind("moralfix: ");
+  if (start == std::string::npos || err.size() < tail.size() ||
+      err.compare(err.size() - tail.size(), tail.size(), tail) != 0)
+    return "";
+  start += 10;
+  return err.substr(start, err.size() - tail.size() - start);
 }

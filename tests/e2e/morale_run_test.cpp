@@ -52,7 +52,7 @@ TEST(MoraleRunWithoutPlanets, MissingFileOrADirectoryIsNotFoundAndNothingIsCreat
     RunResult r = RunProgram(MoralfixPath, {}, dir.Path);
     EXPECT_EQ(r.Status, 99);
     EXPECT_EQ(r.Out, Banner + "Unable to find PLANETS.VT\n");
-    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(r.Err, "moralfix: no PLANETS.VT in " + DirectoryAsSeen(MoralfixPath, dir.Path) + " (status 99)\n");
     EXPECT_EQ(std::filesystem::is_directory(dir / "PLANETS.VT"), directory);
     EXPECT_EQ(dir.Exists("PLANETS.VT"), directory);
     EXPECT_FALSE(dir.Exists("PLANETS.TMP"));

@@ -205,8 +205,15 @@ TEST_P(StartUpSequence, RunsEveryStartOnceInOrderBeforeTheMoraleRun) {
 
   EXPECT_EQ(r.Status, c.Status);
   EXPECT_EQ(r.Out, c.Out);
-  if (c.Status == 0 || c.Status == 99) EXPECT_EQ(r.Err, "");
-  else EXPECT_TRUE(IsErrorLine(r.Err, c.Status)) << r.Err;
+  if (c.Status == 0) {
+    EXPECT_EQ(r.Err, "");
+  } else if (c.Status == 99) {
+    const char* missing = r.Out.find("VANTORRA.CFG") != std::string::npos ? "VANTORRA.CFG" : "PLANETS.VT";
+    EXPECT_EQ(r.Err, "moralfix: no " + std::string(missing) + " in " + DirectoryAsSeen(MoralfixPath, dir.Path) +
+                         " (status 99)\n");
+  } else {
+    EXPECT_TRUE(IsErrorLine(r.Err, c.Status)) << r.Err;
+  }
 
   // ALLIES.DAT: created all zero when missing, unless the run ended first;
   // an existing one is left alone.

@@ -61,6 +61,15 @@ std::string ProgramPathAsSeen(const std::string& program) {
   return path;
 }
 
+std::string DirectoryAsSeen(const std::string& program, const std::filesystem::path& dir) {
+  std::string path = std::filesystem::canonical(dir).string();
+  if (!IsWindowsProgram(program)) return path;
+  path = "Z:" + path;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
 std::string AsTested(const std::string& program, std::string output) {
   if (!IsWindowsProgram(program)) return output;
   std::string text;

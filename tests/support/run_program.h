@@ -32,6 +32,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 // The program's own full path as it sees it: a Windows program under wine
 // finds the root of the file system as drive Z:.
 std::string ProgramPathAsSeen(const std::string& program);
+// A directory's full path as the program sees it (under wine, on drive Z:).
+std::string DirectoryAsSeen(const std::string& program, const std::filesystem::path& dir);
 // What the program wrote, with a Windows program's "\r\n" line ends given
 // as "\n".
 std::string AsTested(const std::string& program, std::string output);

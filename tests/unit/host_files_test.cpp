@@ -29,6 +29,12 @@ class HostFiles : public ::testing::Test {
     Rewrite(F, 1);
     if (!bytes.empty()) BlockWrite(F, bytes.data(), static_cast<uint16_t>(bytes.size()));
   }
+  // The new file of a replacement of oldName, left open.
+  void WriteReplacement(std::string_view name, std::string_view oldName, std::string_view bytes) {
+    Assign(F, name);
+    RewriteReplacement(F, oldName, 1);
+    BlockWrite(F, bytes.data(), static_cast<uint16_t>(bytes.size()));
+  }
 };
 
 TEST_F(HostFiles, NamesAreFoundRegardlessOfCaseAndKeepTheirSpelling) {
@@ -108,13 +114,13 @@ TEST_F(HostFiles, ReadsPastTheEndAreShortAndWritesGoWhereTheRecordIs) {
 
 TEST_F(HostFiles, ReplacingPutsTheNewFileUnderTheOldSpellingInOneStep) {
   Dir.Write("planets.vt", "old");
-  WriteNew("PLANETS.TMP", "new!");
+  WriteReplacement("PLANETS.TMP", "PLANETS.VT", "new!");
   CloseAndReplace(F, "PLANETS.VT");
   EXPECT_EQ(Dir.Names(), "planets.vt");
   EXPECT_EQ(Dir.Read("planets.vt"), "new!");
   EXPECT_LT(F.Handle, 0);
   // With no old file, the new one takes the name as the program spells it.
-  WriteNew("ALLIES.TMP", "a");
+  WriteReplacement("ALLIES.TMP", "ALLIES.DAT", "a");
   CloseAndReplace(F, "ALLIES.DAT");
   EXPECT_EQ(Dir.Names(), "ALLIES.DAT planets.vt");
 }
@@ -122,7 +128,7 @@ TEST_F(HostFiles, ReplacingPutsTheNewFileUnderTheOldSpellingInOneStep) {
 TEST_F(HostFiles, AReadOnlyOldFileIsNotReplaced) {
   Dir.Write("USERS.VT", "old");
   Dir.MakeReadOnly("USERS.VT");
-  WriteNew("USERS.TMP", "new");
+  WriteReplacement("USERS.TMP", "USERS.VT", "new");
   EXPECT_EXIT(CloseAndReplace(F, "USERS.VT"), ::testing::ExitedWithCode(5), "Runtime error 005 at ");
   EXPECT_EQ(Dir.Read("USERS.VT"), "old");
 }

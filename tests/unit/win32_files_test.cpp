@@ -17,9 +17,9 @@ class Win32Files : public ::testing::Test {
 
   void TearDown() override { Host::Sys = Host::RealSys; }
 
-  void WriteNew(std::string_view name, std::string_view bytes) {
+  void WriteReplacement(std::string_view name, std::string_view oldName, std::string_view bytes) {
     Assign(F, name);
-    Rewrite(F, 1);
+    RewriteReplacement(F, oldName, 1);
     BlockWrite(F, bytes.data(), static_cast<uint16_t>(bytes.size()));
   }
 };
@@ -38,8 +38,8 @@ TEST_F(Win32Files, AFailedCallEndsTheProgramWithItsDosCode) {
 
   Dir.Write("KEEP.VT", "old");
   Host::Sys = Host::RealSys;
-  WriteNew("KEEP.TMP", "new");
-  Host::Sys.MoveFileExA.Call = [](LPCSTR, LPCSTR, DWORD) -> BOOL {
+  WriteReplacement("KEEP.TMP", "KEEP.VT", "new");
+  Host::Sys.ReplaceFileA.Call = [](LPCSTR, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID) -> BOOL {
     ::SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   };

@@ -1,0 +1,63 @@
+// Runs in one game directory take turns: a lock on the directory itself
+// (flock), which leaves no file there, held until the process ends.
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/dos_error.h"
+#include "platform/host.h"
+#include "platform/linux/host_calls.h"
+
+namespace Host {
+
+namespace {
+constexpr uint32_t StepMilliseconds = 50;
+
+// Network file systems that have no locks say so in one of these ways.
+bool CannotLock(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == EINVAL; }
+}  // namespace
+
+uint8_t LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
+  locked = false;
+  // Open for as long as the process lives: closing it would let go of the
+  // lock.
+  int fd = Sys.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return DosErrorFromHost(errno, HostOp::Other);
+  for (uint32_t waited = 0;; waited += StepMilliseconds) {
+    if (Sys.flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      locked = true;
+      return 0;
+    }
+    int err = errno;
+    if (CannotLock(err) || BreakFlag != 0) break;
+    if (err != EWOULDBLOCK && err != EINTR) {
+      Sys.close(fd);
+      return DosErrorFromHost(err, HostOp::Other);
+    }
+    if (waited >= waitMilliseconds) {
+      Sys.close(fd);
+      char reason[80];
+      std::snprintf(reason, sizeof reason, "another run has held it for %u s", waitMilliseconds / 1000);
+      NoteReason(reason);
+      return DosError::AccessDenied;
+    }
+    timespec step{0, static_cast<long>(StepMilliseconds) * 1000000L};
+    Sys.nanosleep(&step, nullptr);
+  }
+  Sys.close(fd);
+  return 0;
+}
+
+std::string CurrentDirectoryName() {
+  char buffer[PATH_MAX];
+  if (Sys.getcwd(buffer, sizeof buffer) == nullptr) return ".";
+  return buffer;
+}
+
+}  // namespace Host
