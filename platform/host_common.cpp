@@ -78,6 +78,11 @@ uint8_t MissingFileCode(bool hasDirectoryPart, bool directoryPresent) {
   return DosError::FileNotFound;
 }
 
+std::string WaitText(uint32_t milliseconds) {
+  if (milliseconds % 1000 == 0) return std::to_string(milliseconds / 1000) + " s";
+  return std::to_string(milliseconds) + " ms";
+}
+
 bool FoundUnderMask(uint8_t attr, uint8_t attrMask) {
   constexpr uint8_t OnlyWhenAsked = FileAttr::Hidden | FileAttr::System | FileAttr::Directory;
   return (attr & OnlyWhenAsked & ~attrMask) == 0;

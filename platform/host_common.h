@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // A name with "*" or "?" in it is a pattern, never one file.
@@ -24,6 +25,9 @@ uint8_t RefuseForWriting(bool directory, bool readOnly);
 // A missing file is 2 (file not found), or 3 (path not found) when the name
 // has a directory part that is not there as a directory; the reason noted.
 uint8_t MissingFileCode(bool hasDirectoryPart, bool directoryPresent);
+
+// A wait for messages: "60 s", or "300 ms" below a second or between them.
+std::string WaitText(uint32_t milliseconds);
 
 // As on DOS, a search finds hidden and system files and directories only
 // when its attribute mask asks for them; every other entry is found.

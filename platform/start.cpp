@@ -8,6 +8,7 @@
 #include "platform/run_time.h"
 
 bool DirectoryLocked;
+uint32_t LockWaitMilliseconds = 60000;
 
 void StartRunTime(int argc, char** argv) {
   Host::GuardStandardStreams();

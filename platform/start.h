@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
-// How long a run waits for another run in the same game directory.
-inline constexpr uint32_t LockWaitMilliseconds = 60000;
+// How long a run waits for another run in the same game directory: 60 s;
+// the fault tests wait less.
+extern uint32_t LockWaitMilliseconds;
 
 void StartRunTime(int argc, char** argv);
 

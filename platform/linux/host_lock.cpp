@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 
 #include "platform/dos_error.h"
 #include "platform/host.h"
+#include "platform/host_common.h"
 #include "platform/linux/host_calls.h"
 
 namespace Host {
@@ -42,9 +42,7 @@ uint8_t LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
     }
     if (waited >= waitMilliseconds) {
       Sys.close(fd);
-      char reason[80];
-      std::snprintf(reason, sizeof reason, "another run has held it for %u s", waitMilliseconds / 1000);
-      NoteReason(reason);
+      NoteReason("another run has held it for " + WaitText(waitMilliseconds));
       return DosError::AccessDenied;
     }
     timespec step{0, static_cast<long>(StepMilliseconds) * 1000000L};

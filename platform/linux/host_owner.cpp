@@ -99,8 +99,12 @@ uint8_t WorkAsDirectoryOwner() {
   std::vector<gid_t> groups = GroupsOf(dir.st_uid, dir.st_gid);
   // The groups first: once the user's ids are taken, they may not be set.
   if (Sys.setgroups(groups.size(), groups.data()) != 0 || Sys.setresgid(dir.st_gid, dir.st_gid, dir.st_gid) != 0 ||
-      Sys.setresuid(dir.st_uid, dir.st_uid, dir.st_uid) != 0)
-    return DosErrorFromHost(errno, HostOp::Other);
+      Sys.setresuid(dir.st_uid, dir.st_uid, dir.st_uid) != 0) {
+    // Whatever the kernel's reason, the run may not go on as root: access
+    // denied.
+    DosErrorFromHost(errno, HostOp::Other);
+    return DosError::AccessDenied;
+  }
   return 0;
 }
 

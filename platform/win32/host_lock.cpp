@@ -7,6 +7,7 @@
 #include "platform/ascii.h"
 #include "platform/dos_error.h"
 #include "platform/host.h"
+#include "platform/host_common.h"
 #include "platform/win32/host_calls.h"
 
 namespace Host {
@@ -41,7 +42,7 @@ uint8_t LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
     if (got != WAIT_TIMEOUT) return LastDosError(HostOp::Other);
     if (BreakFlag != 0) return 0;
     if (waited >= waitMilliseconds) {
-      NoteReason("another run has held it for " + std::to_string(waitMilliseconds / 1000) + " s");
+      NoteReason("another run has held it for " + WaitText(waitMilliseconds));
       return DosError::AccessDenied;
     }
   }

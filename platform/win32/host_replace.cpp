@@ -27,8 +27,7 @@ uint8_t Finish(HANDLE file) {
   WIN32_FIND_DATAA old;
   if (FindEntry(Replacement.Old, old)) {
     // A read-only old file is not replaced, as DOS would not delete it.
-    if (uint8_t code = RefuseForWriting(IsDirectory(old.dwFileAttributes), IsReadOnly(old.dwFileAttributes));
-        code != 0)
+    if (uint8_t code = RefuseForWriting(IsDirectory(old.dwFileAttributes), IsReadOnly(old.dwFileAttributes)); code != 0)
       return code;
     std::string target = Replacement.Old.Dir + old.cFileName;
     if (!Sys.ReplaceFileA(target.c_str(), Replacement.NewPath.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,

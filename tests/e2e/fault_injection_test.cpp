@@ -21,35 +21,6 @@ namespace {
 const std::string FaultRunPath = FAULT_RUN_PATH;
 constexpr int Shards = 8;
 
-std::string LegacyUsers() {
-  std::string s(6400, '\0');
-  for (int i = 0; i < 100; ++i) {
-    char* r = s.data() + i * 64;
-    r[0] = 5;
-    std::memcpy(r + 1, "Name?", 5);
-    r[4] = static_cast<char>('A' + i % 26);
-    r[26] = 3;
-    std::memcpy(r + 27, "Foe", 3);
-    r[63] = static_cast<char>(i);
-  }
-  return s;
-}
-
-std::string LegacyPlanets() {
-  std::string s(1000, '\0');
-  for (int i = 0; i < 1000; ++i) s[i] = static_cast<char>((i * 13 + 1) & 0xFF);
-  return s;
-}
-
-// A game that needs every conversion: old user and planet files, no
-// alliance file.
-void LayOldGame(const TempDir& dir) {
-  WriteGameFiles(dir);
-  std::filesystem::remove(dir / "ALLIES.DAT");
-  dir.Write("USERS.VT", LegacyUsers());
-  dir.Write("PLANETS.VT", LegacyPlanets());
-}
-
 struct Reference {
   std::string Users, Planets, Allies;
   std::string ConvertedPlanets;  // converted, not yet fixed
@@ -157,6 +128,9 @@ TEST_P(EveryHostCall, FailedInTurnIsReportedAndLosesNothing) {
       break;
     }
     ExpectNothingLostOrTorn(dir, where);
+    // Only a run killed outright may leave a new file of a replacement.
+    for (const char* temp : {"USERS.TMP", "PLANETS.TMP", "ALLIES.TMP"})
+      EXPECT_FALSE(dir.Exists(temp)) << where << ": " << temp << " left behind";
     bool sameAsClean = dir.Read("USERS.VT") == ref.Users && dir.Read("PLANETS.VT") == ref.Planets &&
                        dir.Read("ALLIES.DAT") == ref.Allies;
     if (r.Status == 0) {

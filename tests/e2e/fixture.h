@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -43,6 +45,35 @@ inline void WriteGameFiles(const TempDir& dir) {
   for (int i = 0; i < 200; ++i) map[i] = static_cast<char>(i % 40 + 1);
   dir.Write("MAP-A.VT", map);
   dir.Write("ALLIES.DAT", std::string(1400, '\0'));
+}
+
+inline std::string LegacyUsers() {
+  std::string s(6400, '\0');
+  for (int i = 0; i < 100; ++i) {
+    char* r = s.data() + i * 64;
+    r[0] = 5;
+    std::memcpy(r + 1, "Name?", 5);
+    r[4] = static_cast<char>('A' + i % 26);
+    r[26] = 3;
+    std::memcpy(r + 27, "Foe", 3);
+    r[63] = static_cast<char>(i);
+  }
+  return s;
+}
+
+inline std::string LegacyPlanets() {
+  std::string s(1000, '\0');
+  for (int i = 0; i < 1000; ++i) s[i] = static_cast<char>((i * 13 + 1) & 0xFF);
+  return s;
+}
+
+// A game that needs every conversion: old user and planet files, no
+// alliance file.
+inline void LayOldGame(const TempDir& dir) {
+  WriteGameFiles(dir);
+  std::filesystem::remove(dir / "ALLIES.DAT");
+  dir.Write("USERS.VT", LegacyUsers());
+  dir.Write("PLANETS.VT", LegacyPlanets());
 }
 
 inline std::string Dots(int n) { return std::string(static_cast<std::size_t>(n), '.'); }

@@ -15,6 +15,7 @@ FaultState* State;
 FaultAction Action;
 unsigned long Target;
 const char* Only;
+int Error;
 
 template <auto Row>
 int RowIndex;
@@ -30,7 +31,7 @@ bool Hit(int row, bool canFail) {
   State->Fired = 1;
   std::strncpy(State->Kind, name, sizeof State->Kind - 1);
   if (Action == FaultAction::Kill) raise(SIGKILL);
-  errno = EIO;
+  errno = Error;
   return true;
 }
 
@@ -50,7 +51,8 @@ void Wrap(SysCall<Result(Args...)>& slot) {
 
 }  // namespace
 
-void InstallFaults(FaultState& state, FaultAction action, unsigned long target, const char* only) {
+void InstallFaults(FaultState& state, FaultAction action, unsigned long target, const char* only, int error) {
+  Error = error;
   State = &state;
   Action = action;
   Target = target;

@@ -3,6 +3,8 @@
 // (with EIO) or kills the process at it.
 #pragma once
 
+#include <cerrno>
+
 inline constexpr int MaxHostCallRows = 32;
 
 enum class FaultAction { Count, Fail, Kill };
@@ -20,8 +22,9 @@ struct FaultState {
 
 // Wraps every row of Host::Sys. The calls of the row named `only` (of every
 // row when it is null) count towards the target, and call number `target`
-// among them is failed or killed at. A call that cannot fail (the end of
-// the process) is only ever killed at.
-void InstallFaults(FaultState& state, FaultAction action, unsigned long target, const char* only = nullptr);
+// among them is failed (with the error given) or killed at. A call that
+// cannot fail (the end of the process) is only ever killed at.
+void InstallFaults(FaultState& state, FaultAction action, unsigned long target, const char* only = nullptr,
+                   int error = EIO);
 // Puts the host's own calls back.
 void RemoveFaults();

@@ -1,6 +1,7 @@
 #include "support/run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -101,7 +102,9 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     if (chdir(workingDir.c_str()) != 0) _exit(120);
     int in = open("/dev/null", O_RDONLY);
     dup2(in, 0);
-    if (options.StdoutBrokenPipe) {
+    if (options.StdoutClosed) {
+      close(1);
+    } else if (options.StdoutBrokenPipe) {
       dup2(broken[1], 1);
     } else if (!options.StdoutPath.empty()) {
       int out = open(options.StdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -110,7 +113,13 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     } else {
       dup2(outPipe[1], 1);
     }
-    dup2(errPipe[1], 2);
+    if (options.StderrToStdout && !options.StdoutClosed) dup2(1, 2);
+    else dup2(errPipe[1], 2);
+    if (options.Gid >= 0) {
+      std::vector<gid_t> groups(options.Groups.begin(), options.Groups.end());
+      if (setgroups(groups.size(), groups.data()) != 0 || setgid(static_cast<gid_t>(options.Gid)) != 0) _exit(122);
+    }
+    if (options.Uid >= 0 && setuid(static_cast<uid_t>(options.Uid)) != 0) _exit(123);
     setsid();  // no controlling terminal: the speaker stays silent
     ExecProgram(program, args);
   }

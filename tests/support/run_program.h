@@ -18,6 +18,15 @@ struct RunOptions {
   // When set, standard output is a pipe that nobody reads: closed at the
   // other end before the program starts.
   bool StdoutBrokenPipe = false;
+  // Standard error goes where standard output goes (2>&1).
+  bool StderrToStdout = false;
+  // Standard output closed (>&-).
+  bool StdoutClosed = false;
+  // When set (>= 0), the program runs as this user and group with these
+  // other groups; the test must run as root.
+  int Uid = -1;
+  int Gid = -1;
+  std::vector<unsigned> Groups;
   // Signal sent to the program after this many milliseconds (0: none).
   int SignalAfterMs = 0;
   int Signal = 0;

@@ -3,9 +3,11 @@
 // through the table of named rows in platform/linux/host_calls.h; this
 // program puts the counting wrapper of support/host_faults.h around each.
 //
-//   fault-run STATEFILE fail|kill|count N [--call ROW] [door switches...]
+//   fault-run STATEFILE fail|kill|count N [--call ROW] [--errno E] [--lock-wait MS] [door switches...]
 //
-// With --call, only the calls of that row count, and the Nth of them is hit.
+// With --call, only the calls of that row count, and the Nth of them is hit;
+// --errno gives the error a failed call reports (EIO when not given);
+// --lock-wait sets how long the run waits for the game directory's lock.
 // STATEFILE receives, as the run goes, the calls made row by row, whether
 // the fault fired and the row it hit; it is shared memory, so it holds even
 // when the process is killed.
@@ -13,6 +15,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,15 +43,19 @@ int main(int argc, char** argv) {
   unsigned long target = std::strtoul(argv[3], nullptr, 10);
   int next = 4;
   const char* only = nullptr;
-  if (next + 1 < argc && std::strcmp(argv[next], "--call") == 0) {
-    only = argv[next + 1];
-    next += 2;
+  int error = EIO;
+  for (; next + 1 < argc; next += 2) {
+    if (std::strcmp(argv[next], "--call") == 0) only = argv[next + 1];
+    else if (std::strcmp(argv[next], "--errno") == 0) error = std::atoi(argv[next + 1]);
+    else if (std::strcmp(argv[next], "--lock-wait") == 0)
+      LockWaitMilliseconds = static_cast<uint32_t>(std::strtoul(argv[next + 1], nullptr, 10));
+    else break;
   }
 
   std::vector<char*> args{argv[0]};
   for (int i = next; i < argc; ++i) args.push_back(argv[i]);
   args.push_back(nullptr);
-  InstallFaults(*state, action, target, only);
+  InstallFaults(*state, action, target, only, error);
   StartRunTime(static_cast<int>(args.size() - 1), args.data());
   RunStartUp();
   MoraleRun();
