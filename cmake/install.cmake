@@ -65,7 +65,15 @@ as the DOS program did.")
   # staged tree only, so that an install from source leaves it readable.
   # The changelog, the copyright file and lintian's overrides go into the
   # package only; the strip there is the one dh_strip does.
+  # llvm-strip cannot take sections out of a static glibc program; binutils'
+  # strip, which every Debian build machine has, can.
   set(CPACK_MORALFIX_STRIP "${CMAKE_STRIP}")
+  if(CMAKE_STRIP MATCHES "llvm-strip")
+    find_program(MORALFIX_BINUTILS_STRIP strip)
+    if(MORALFIX_BINUTILS_STRIP)
+      set(CPACK_MORALFIX_STRIP "${MORALFIX_BINUTILS_STRIP}")
+    endif()
+  endif()
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/man/compress_for_package.cmake
     ${CMAKE_SOURCE_DIR}/packaging/debian/add_to_package.cmake)
 endif()
