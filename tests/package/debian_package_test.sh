@@ -55,8 +55,12 @@ lintian --fail-on none --display-info --show-overrides "$deb" >"$scratch/lintian
 $(cat "$scratch/lintian.log")"
 cat "$scratch/lintian.log"
 grep -q -E '^[EW]: ' "$scratch/lintian.log" && fail "lintian finds fault with the package"
-grep -q -e unused-override -e mismatched-override "$scratch/lintian.log" &&
-  fail "an override in packaging/debian/lintian-overrides is no longer needed as it stands"
+grep -E 'unused-override|mismatched-override' "$scratch/lintian.log" >"$scratch/unused.log" || true
+# A sanitizer build links the program dynamically: the static program's
+# override has nothing to override there.
+file -b "$program" | grep -q "statically linked" || sed -i '/statically-linked-binary/d' "$scratch/unused.log"
+[[ -s $scratch/unused.log ]] &&
+  fail "an override in packaging/debian/lintian-overrides is no longer needed as it stands: $(cat "$scratch/unused.log")"
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
