@@ -58,9 +58,11 @@ TEST(Win32Console, TheErrorLineEndsAsAWindowsLineDoes) {
   std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
   ::DeleteFileA(name.c_str());
-  ASSERT_EQ(err.size(), 33u) << err;
+  // The run-time error line, then the line that says what failed.
+  ASSERT_GT(err.size(), 33u) << err;
   EXPECT_EQ(err.substr(0, 21), "Runtime error 005 at ");
-  EXPECT_EQ(err.substr(30), ".\r\n");
+  EXPECT_EQ(err.substr(30, 3), ".\r\n");
+  EXPECT_EQ(err.substr(33), "moralfix: run-time error 005: access denied (status 5)\r\n");
 }
 
 TEST(Win32Speaker, ThreeBeepsLastAboutThreeHundredMillisecondsEvenWithoutASoundDevice) {
