@@ -20,6 +20,12 @@ struct Pending {
 };
 Pending Replacement;
 
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  DWORD n = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return n == 0 || n >= sizeof full ? path : std::string(full, n);
+}
+
 uint8_t Finish(HANDLE file) {
   if (!Sys.FlushFileBuffers(file)) return LastDosError(HostOp::Write);
   Replacement.File = INVALID_HANDLE_VALUE;
@@ -29,9 +35,10 @@ uint8_t Finish(HANDLE file) {
     // A read-only old file is not replaced, as DOS would not delete it.
     if (uint8_t code = RefuseForWriting(IsDirectory(old.dwFileAttributes), IsReadOnly(old.dwFileAttributes)); code != 0)
       return code;
-    std::string target = Replacement.Old.Dir + old.cFileName;
-    if (!Sys.ReplaceFileA(target.c_str(), Replacement.NewPath.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                          nullptr, nullptr))
+    // Full paths, which every implementation of ReplaceFile takes.
+    std::string target = FullPath(Replacement.Old.Dir + old.cFileName);
+    if (!Sys.ReplaceFileA(target.c_str(), FullPath(Replacement.NewPath).c_str(), nullptr,
+                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
       return LastDosError(HostOp::Other);
   } else if (!IsMissing(::GetLastError())) {
     return LastDosError(HostOp::Other);
