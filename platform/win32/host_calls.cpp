@@ -15,6 +15,7 @@ const HostCalls RealSys = {
     .FlushFileBuffers = {"FlushFileBuffers", ::FlushFileBuffers},
     .GetFileInformationByHandle = {"GetFileInformationByHandle", ::GetFileInformationByHandle},
     .GetFileAttributesA = {"GetFileAttributesA", ::GetFileAttributesA},
+    .SetFileAttributesA = {"SetFileAttributesA", ::SetFileAttributesA},
     .DeleteFileA = {"DeleteFileA", ::DeleteFileA},
     .MoveFileExA = {"MoveFileExA", ::MoveFileExA},
     .ReplaceFileA = {"ReplaceFileA", ::ReplaceFileA},

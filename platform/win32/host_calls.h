@@ -29,6 +29,7 @@ struct HostCalls {
   SysCall<BOOL(HANDLE handle)> FlushFileBuffers;
   SysCall<BOOL(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info)> GetFileInformationByHandle;
   SysCall<DWORD(LPCSTR name)> GetFileAttributesA;
+  SysCall<BOOL(LPCSTR name, DWORD attributes)> SetFileAttributesA;
   SysCall<BOOL(LPCSTR name)> DeleteFileA;
   SysCall<BOOL(LPCSTR from, LPCSTR to, DWORD flags)> MoveFileExA;
   SysCall<BOOL(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved)>

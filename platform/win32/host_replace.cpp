@@ -40,6 +40,11 @@ uint8_t Finish(HANDLE file) {
     if (!Sys.ReplaceFileA(target.c_str(), FullPath(Replacement.NewPath).c_str(), nullptr,
                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
       return LastDosError(HostOp::Other);
+    // Windows' ReplaceFile keeps them; not every implementation of it does.
+    constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+    DWORD attributes = old.dwFileAttributes & Kept;
+    if (!Sys.SetFileAttributesA(target.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL))
+      return LastDosError(HostOp::Other);
   } else if (!IsMissing(::GetLastError())) {
     return LastDosError(HostOp::Other);
   } else if (!Sys.MoveFileExA(Replacement.NewPath.c_str(), Replacement.Old.Path().c_str(), MOVEFILE_WRITE_THROUGH)) {

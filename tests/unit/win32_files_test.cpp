@@ -47,6 +47,19 @@ TEST_F(Win32Files, AFailedCallEndsTheProgramWithItsDosCode) {
   EXPECT_EQ(Dir.Read("KEEP.VT"), "old");
 }
 
+// Windows' ReplaceFile keeps what the replaced file was: its attributes
+// (and its security, which wine does not keep apart).
+TEST_F(Win32Files, AReplacedFileKeepsItsAttributes) {
+  Dir.Write("USERS.VT", "old");
+  ::SetFileAttributesA("USERS.VT", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+  ASSERT_NE(::GetFileAttributesA("USERS.VT") & FILE_ATTRIBUTE_HIDDEN, 0u) << "the file system keeps no attributes";
+  WriteReplacement("USERS.TMP", "USERS.VT", "new");
+  CloseAndReplace(F, "USERS.VT");
+  EXPECT_EQ(Dir.Read("USERS.VT"), "new");
+  EXPECT_NE(::GetFileAttributesA("USERS.VT") & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_FALSE(Dir.Exists("USERS.TMP"));
+}
+
 TEST(Win32DosErrors, WindowsErrorsMapToDosCodes) {
   struct Case {
     DWORD Error;
