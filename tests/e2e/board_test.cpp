@@ -371,4 +371,83 @@ TEST(BoardFailures, AFullStandardOutputSaysSo) {
   EXPECT_EQ(WhatFailed(r.Err, 101), "write to standard output: No space left on device");
 }
 
+// Every step that a board's game directory adds can fail: each failure ends
+// with its code and says what failed, or is let pass where the program can
+// do without the step, and the game's files are old or whole either way.
+TEST(BoardFaults, EachNewStepThatFailsEndsWithItsCodeOrIsLetPass) {
+  if (WindowsPrograms()) GTEST_SKIP() << "fault-run swaps the calls of the Linux host layer";
+  if (!Root()) GTEST_SKIP() << "a game of another user's needs root";
+  struct Case {
+    const char* Row;
+    int Error;
+    int Status;
+    const char* WhatStarts;
+  } cases[] = {
+      {"setgroups", EPERM, 5, "work as the owner of the game directory "},
+      {"setresgid", EPERM, 5, "work as the owner of the game directory "},
+      {"setresuid", EAGAIN, 5, "work as the owner of the game directory "},
+      {"flock", EIO, 162, "lock the game directory "},
+      {"fchown", EPERM, 0, ""},  // the group and the bits are still given
+      {"fchmod", EIO, 162, "replace USERS.VT with USERS.TMP: "},
+      {"lstat", EIO, 162, "create USERS.TMP to replace USERS.VT: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Row);
+    TempDir dir;
+    LayBoardGame(dir, 0664);
+    fs::path state = dir / ".." / (dir.Path.filename().string() + ".state");
+    RunResult r = RunProgram(
+        FaultRunPath, {state.string(), "fail", "1", "--call", c.Row, "--errno", std::to_string(c.Error)}, dir.Path);
+    fs::remove(state);
+    EXPECT_EQ(r.Status, c.Status) << r.Err;
+    if (c.Status == 0) {
+      EXPECT_EQ(r.Err, "");
+      ExpectOwned(dir / "USERS.VT", GameUser, GameGroup, 0664);
+    } else {
+      EXPECT_TRUE(IsErrorLine(r.Err, c.Status)) << r.Err;
+      EXPECT_EQ(WhatFailed(r.Err, c.Status).rfind(c.WhatStarts, 0), 0u) << r.Err;
+      EXPECT_TRUE(dir.Read("USERS.VT") == LegacyUsers() || dir.Read("USERS.VT").size() == 25600u);
+    }
+    ExpectNoTemporaryFiles(dir.Path);
+  }
+}
+
+// A link that leads into a directory the run may not write: the new file
+// cannot go beside its target, the run ends with 5, and the link and what
+// it leads to stay as they were.
+TEST(BoardFaults, ALinkIntoADirectoryThatMayNotBeWrittenIsRefused) {
+  if (WindowsPrograms()) GTEST_SKIP() << "links are a Linux matter here";
+  if (!Root()) GTEST_SKIP() << "a game of another user's needs root";
+  TempDir data;  // root's, 755
+  TempDir dir;
+  LayBoardGame(dir, 0664);
+  fs::rename(dir / "PLANETS.VT", data / "planets.vt");
+  Own(data / "planets.vt", GameUser, GameGroup, 0664);
+  fs::create_symlink(data / "planets.vt", dir / "PLANETS.VT");
+  RunResult r = RunProgram(MoralfixPath, {}, dir.Path);
+  EXPECT_EQ(r.Status, 5) << r.Err;
+  EXPECT_EQ(WhatFailed(r.Err, 5), "create PLANETS.TMP to replace PLANETS.VT: Permission denied");
+  EXPECT_TRUE(fs::is_symlink(dir / "PLANETS.VT"));
+  EXPECT_EQ(data.Read("planets.vt"), LegacyPlanets());
+  ExpectNoTemporaryFiles(data.Path);
+}
+
+// With standard error closed, a failing run still ends with its status, and
+// the lines it could not write land in no file of the game's.
+TEST(BoardFaults, AClosedStandardErrorLosesOnlyTheLines) {
+  if (WindowsPrograms()) GTEST_SKIP() << "wine gives a Windows program no closed standard streams";
+  TempDir dir;
+  WriteGameFiles(dir);
+  dir.Write("PLANETS.VT", PlanetFileBytes(100));
+  dir.MakeReadOnly("PLANETS.VT");
+  RunOptions options;
+  options.StderrClosed = true;
+  RunResult r = RunProgram(MoralfixPath, {"/DEBUG"}, dir.Path, options);
+  EXPECT_EQ(r.Status, 5);
+  EXPECT_EQ(dir.Read("PLANETS.VT"), PlanetFileBytes(100));
+  std::string log = dir.Read("DEBUG.LOG");
+  EXPECT_EQ(log.find("Runtime error"), std::string::npos) << log;
+  EXPECT_EQ(log.find("moralfix:"), std::string::npos) << log;
+}
+
 }  // namespace

@@ -113,7 +113,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     } else {
       dup2(outPipe[1], 1);
     }
-    if (options.StderrToStdout && !options.StdoutClosed) dup2(1, 2);
+    if (options.StderrClosed) close(2);
+    else if (options.StderrToStdout && !options.StdoutClosed) dup2(1, 2);
     else dup2(errPipe[1], 2);
     if (options.Gid >= 0) {
       std::vector<gid_t> groups(options.Groups.begin(), options.Groups.end());

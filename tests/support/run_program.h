@@ -20,8 +20,9 @@ struct RunOptions {
   bool StdoutBrokenPipe = false;
   // Standard error goes where standard output goes (2>&1).
   bool StderrToStdout = false;
-  // Standard output closed (>&-).
+  // Standard output closed (>&-), standard error closed (2>&-).
   bool StdoutClosed = false;
+  bool StderrClosed = false;
   // When set (>= 0), the program runs as this user and group with these
   // other groups; the test must run as root.
   int Uid = -1;
