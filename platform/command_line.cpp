@@ -6,11 +6,16 @@
 
 namespace {
 std::string ProgramName;
+// Argument 0 is found on the first call that asks for it (only debug mode
+// does): the host's look-up costs a system call.
+const char* ProgramArgument;
+bool ProgramNameKnown;
 std::vector<std::string> Arguments;
 }  // namespace
 
 void SetCommandTail(std::string_view tail, std::string_view programPath) {
   ProgramName.assign(programPath);
+  ProgramNameKnown = true;
   Arguments.clear();
   tail = tail.substr(0, MaxCommandTail);
   std::size_t i = 0;
@@ -24,13 +29,21 @@ void SetCommandTail(std::string_view tail, std::string_view programPath) {
 }
 
 void SetCommandLine(int argc, char** argv) {
-  SetCommandTail(Host::CommandTail(argc, argv), Host::ProgramPath(argc > 0 ? argv[0] : nullptr));
+  SetCommandTail(Host::CommandTail(argc, argv), {});
+  ProgramArgument = argc > 0 ? argv[0] : nullptr;
+  ProgramNameKnown = false;
 }
 
 int ParamCount() { return static_cast<int>(Arguments.size()); }
 
 String ParamStr(int n) {
-  if (n == 0) return std::string_view(ProgramName);
+  if (n == 0) {
+    if (!ProgramNameKnown) {
+      ProgramName = Host::ProgramPath(ProgramArgument);
+      ProgramNameKnown = true;
+    }
+    return std::string_view(ProgramName);
+  }
   if (n < 1 || n > ParamCount()) return {};
   return std::string_view(Arguments[static_cast<std::size_t>(n - 1)]);
 }

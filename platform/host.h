@@ -137,9 +137,8 @@ void Sleep(uint16_t milliseconds);
 // name (Windows). It is cut at 127 characters afterwards.
 std::string CommandTail(int argc, char** argv);
 std::string ProgramPath(const char* argv0);
-// Breaks set BreakFlag from here on.
+// Breaks set BreakFlag from here on, until the process ends.
 void InstallBreakHandlers();
-void RestoreBreakHandlers();
 [[noreturn]] void ExitProcess(uint8_t status);
 
 }  // namespace Host

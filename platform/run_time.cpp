@@ -119,7 +119,8 @@ void SayHowItEnded() {
     ErrorPending = true;
     ErrorAt = PlaceOf(Place::current());
   }
-  Host::RestoreBreakHandlers();
+  // The signal handlers (the DOS vectors that the run time took over) end
+  // with the process: there is nothing to put back.
   if (ErrorPending) {
     char line[64];
     int n = std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.", static_cast<unsigned>(ExitCode),

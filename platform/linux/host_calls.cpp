@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/auxv.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@ int StatCall(const char* path, struct stat* st) { return ::stat(path, st); }
 int FstatCall(int fd, struct stat* st) { return ::fstat(fd, st); }
 int LstatCall(const char* path, struct stat* st) { return ::lstat(path, st); }
 int FcntlCall(int fd, int command) { return ::fcntl(fd, command); }
+int CapgetCall(void* header, void* data) { return static_cast<int>(::syscall(SYS_capget, header, data)); }
 int SigactionCall(int signal, const struct sigaction* action, struct sigaction* old) {
   return ::sigaction(signal, action, old);
 }
@@ -40,7 +43,8 @@ const HostCalls RealSys = {
     .flock = {"flock", ::flock},
     .fcntl = {"fcntl", FcntlCall},
     .getcwd = {"getcwd", ::getcwd},
-    .geteuid = {"geteuid", ::geteuid},
+    .getauxval = {"getauxval", ::getauxval},
+    .capget = {"capget", CapgetCall},
     .setgroups = {"setgroups", ::setgroups},
     .setresgid = {"setresgid", ::setresgid},
     .setresuid = {"setresuid", ::setresuid},

@@ -33,7 +33,10 @@ struct HostCalls {
   SysCall<int(int fd, int operation)> flock;
   SysCall<int(int fd, int command)> fcntl;
   SysCall<char*(char* buffer, size_t size)> getcwd;
-  SysCall<uid_t()> geteuid;
+  // The process's ids as the kernel gave them at its start, without a call.
+  SysCall<unsigned long(unsigned long type)> getauxval;
+  // Whether the process may write any file: the capability CAP_DAC_OVERRIDE.
+  SysCall<int(void* header, void* data)> capget;
   SysCall<int(size_t count, const gid_t* groups)> setgroups;
   SysCall<int(gid_t real, gid_t effective, gid_t saved)> setresgid;
   SysCall<int(uid_t real, uid_t effective, uid_t saved)> setresuid;
@@ -73,7 +76,8 @@ void ForEachHostCall(Visit&& visit) {
   visit.template operator()<&HostCalls::flock>();
   visit.template operator()<&HostCalls::fcntl>();
   visit.template operator()<&HostCalls::getcwd>();
-  visit.template operator()<&HostCalls::geteuid>();
+  visit.template operator()<&HostCalls::getauxval>();
+  visit.template operator()<&HostCalls::capget>();
   visit.template operator()<&HostCalls::setgroups>();
   visit.template operator()<&HostCalls::setresgid>();
   visit.template operator()<&HostCalls::setresuid>();

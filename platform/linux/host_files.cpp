@@ -35,37 +35,89 @@ uint8_t WriteRefusal(const struct stat& st) {
   return RefuseForWriting(S_ISDIR(st.st_mode), (st.st_mode & S_IWUSR) == 0);
 }
 
-}  // namespace
-
-uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
-  HostName name = SplitName(dosName);
-  if (name.Base().empty()) return MissingError(name);
-  int flags = (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-  // The exact spelling costs no directory listing.
-  int fd = Sys.open(name.Full.c_str(), flags, 0);
-  if (fd < 0 && errno == ENOENT) {
-    HostPath other;
-    if (uint8_t code = FindOtherSpelling(name, other); code != 0) return code;
-    if (other.empty()) return MissingError(name);
-    HostPath path = name.WithBase(other.View());
-    NoteHostFile(path.View());
-    fd = Sys.open(path.c_str(), flags, 0);
+// Whether the process may write every file (root, or the capability
+// CAP_DAC_OVERRIDE), asked once: a process that may not is refused by the
+// kernel itself when it opens a file it may not write (EACCES, 5), which is
+// the read-only attribute's check at no further call; one that may checks
+// the owner write bit itself. A process that cannot tell checks too.
+bool MayWriteAnything() {
+  static int known = -1;
+  if (known < 0) {
+    constexpr int DacOverride = 1;  // CAP_DAC_OVERRIDE, in the first word
+    struct {
+      uint32_t Version, Pid;
+    } header{0x20080522, 0};  // _LINUX_CAPABILITY_VERSION_3
+    struct {
+      uint32_t Effective, Permitted, Inheritable;
+    } data[2] = {};
+    known = Sys.capget(&header, data) != 0 || (data[0].Effective & (1u << DacOverride)) != 0;
   }
-  if (fd < 0) return Fail(HostOp::Other, name);
-  struct stat st;
-  uint8_t code = 0;
-  if (Sys.fstat(fd, &st) != 0) code = Fail(HostOp::Other, name);
-  else if (S_ISDIR(st.st_mode)) code = DosError::AccessDenied;
-  else if (forWriting) code = WriteRefusal(st);
-  if (code != 0) {
-    Sys.close(fd);
-    return code;
+  return known != 0;
+}
+
+// The host file is named in what failed when it is spelled otherwise than
+// the program names it.
+void NoteOpened(const HostPath& path, std::string_view dosName) {
+  NoteHostFile(path.View() == dosName ? std::string_view() : path.View());
+}
+
+// After the open: the read-only attribute for a process that the kernel
+// does not hold to the permission bits. Reading a directory fails at its
+// first read (EISDIR, 5); writing one fails at the open.
+uint8_t Opened(int fd, bool forWriting, const HostPath& path, std::string_view dosName, Handle& handle) {
+  if (forWriting && MayWriteAnything()) {
+    struct stat st;
+    uint8_t code = 0;
+    if (Sys.fstat(fd, &st) != 0) code = DosErrorFromHost(errno, HostOp::Other);
+    else code = WriteRefusal(st);
+    if (code != 0) {
+      NoteOpened(path, dosName);
+      Sys.close(fd);
+      return code;
+    }
   }
   handle = fd;
   return 0;
 }
 
+}  // namespace
+
+uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
+  int flags = (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  // A name found before goes straight to its file, as long as that opens.
+  if (const HostPath* known = RememberedPath(dosName)) {
+    int fd = Sys.open(known->c_str(), flags, 0);
+    if (fd >= 0) return Opened(fd, forWriting, *known, dosName, handle);
+    if (errno != ENOENT) {
+      int err = errno;
+      NoteOpened(*known, dosName);
+      return DosErrorFromHost(err, HostOp::Other);
+    }
+    Forget(dosName);
+  }
+  HostName name = SplitName(dosName);
+  if (name.Base().empty()) return MissingError(name);
+  // The exact spelling costs no directory listing.
+  HostPath path = name.Full;
+  int fd = Sys.open(path.c_str(), flags, 0);
+  if (fd < 0 && errno == ENOENT) {
+    HostPath other;
+    if (uint8_t code = FindOtherSpelling(name, other); code != 0) return code;
+    if (other.empty()) return MissingError(name);
+    path = name.WithBase(other.View());
+    fd = Sys.open(path.c_str(), flags, 0);
+  }
+  if (fd < 0) {
+    uint8_t code = Fail(HostOp::Other, name);
+    NoteOpened(path, name.Full.View());
+    return code;
+  }
+  Remember(dosName, path);
+  return Opened(fd, forWriting, path, name.Full.View(), handle);
+}
+
 uint8_t CreateFile(std::string_view dosName, Handle& handle) {
+  Forget(dosName);
   HostName name = SplitName(dosName);
   if (name.Base().empty()) return MissingError(name);
   HostPath path;
@@ -137,6 +189,7 @@ uint8_t CloseFile(Handle handle) {
 }
 
 uint8_t DeleteFile(std::string_view dosName) {
+  Forget(dosName);
   HostName name = SplitName(dosName);
   HostPath path;
   struct stat st;

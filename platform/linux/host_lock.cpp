@@ -19,15 +19,39 @@ namespace Host {
 namespace {
 constexpr uint32_t StepMilliseconds = 50;
 
+// The directory's handle for the lock, opened first of all.
+int DirectoryHandle = -1;
+
 // Network file systems that have no locks say so in one of these ways.
 bool CannotLock(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == EINVAL; }
 }  // namespace
+
+// The first handle that the process opens takes the lowest free number: a
+// closed standard stream's. The directory's handle for the lock is opened
+// first, again and again until it lies above the standard streams, so that
+// each closed one holds a handle of the directory, which takes no writes
+// (EBADF), and no file that the run opens later can take its place.
+void GuardStandardStreams() {
+  for (int tries = 0; tries < 4; ++tries) {
+    int fd = Sys.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    bool directory = fd >= 0;
+    // A directory that may not be read: the lock will say so.
+    if (!directory) fd = Sys.open("/dev/null", O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) return;
+    if (fd > 2) {
+      if (directory) DirectoryHandle = fd;
+      else Sys.close(fd);
+      return;
+    }
+  }
+}
 
 uint8_t LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
   locked = false;
   // Open for as long as the process lives: closing it would let go of the
   // lock.
-  int fd = Sys.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  int fd = DirectoryHandle >= 0 ? DirectoryHandle : Sys.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  DirectoryHandle = -1;
   if (fd < 0) return DosErrorFromHost(errno, HostOp::Other);
   for (uint32_t waited = 0;; waited += StepMilliseconds) {
     if (Sys.flock(fd, LOCK_EX | LOCK_NB) == 0) {

@@ -26,6 +26,42 @@ void Set(HostPath& path, std::string_view a, std::string_view b = {}) {
 
 }  // namespace
 
+namespace {
+
+struct Resolution {
+  char Dos[MaxFileName];
+  std::size_t DosLength = 0;
+  HostPath Path;
+};
+// A run opens a handful of names; the oldest resolution makes room.
+Resolution Resolutions[8];
+std::size_t NextResolution;
+
+std::string_view Key(std::string_view dosName) { return dosName.substr(0, MaxFileName); }
+
+}  // namespace
+
+const HostPath* RememberedPath(std::string_view dosName) {
+  std::string_view key = Key(dosName);
+  for (const Resolution& r : Resolutions)
+    if (r.DosLength == key.size() && key.size() > 0 && std::memcmp(r.Dos, key.data(), key.size()) == 0) return &r.Path;
+  return nullptr;
+}
+
+void Remember(std::string_view dosName, const HostPath& path) {
+  std::string_view key = Key(dosName);
+  Resolution& r = Resolutions[NextResolution++ % std::size(Resolutions)];
+  key.copy(r.Dos, key.size());
+  r.DosLength = key.size();
+  r.Path = path;
+}
+
+void Forget(std::string_view dosName) {
+  std::string_view key = Key(dosName);
+  for (Resolution& r : Resolutions)
+    if (SameIgnoringCase(std::string_view(r.Dos, r.DosLength), key)) r.DosLength = 0;
+}
+
 HostPath HostName::Dir() const {
   HostPath dir;
   Set(dir, HasDir() ? Full.View().substr(0, BaseStart) : std::string_view("."));

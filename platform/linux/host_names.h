@@ -42,9 +42,18 @@ bool SameIgnoringCase(std::string_view a, std::string_view b);
 // Errors that mean "no such entry" to DOS rather than a failed disk.
 bool IsMissing(int hostError);
 
+// A name's resolution holds for the run: the host path that a DOS name (as
+// the program gives it) was opened under, so that later opens go straight
+// to it. The opener forgets it when that path no longer opens, and the
+// program's own creates, deletes and renames forget every name of that
+// spelling in any case. Directory searches do not use it.
+const HostPath* RememberedPath(std::string_view dosName);
+void Remember(std::string_view dosName, const HostPath& path);
+void Forget(std::string_view dosName);
+
 // The host path of an existing entry: the exact spelling, else the first
 // other spelling in byte order; empty when there is none. The directory is
-// read anew each time; nothing is cached. Returns 0 or a DOS code.
+// read anew each time. Returns 0 or a DOS code.
 uint8_t ExistingPath(const HostName& name, HostPath& path, struct stat* st = nullptr);
 // Another spelling of the name in its directory, the first in byte order;
 // empty when there is none.

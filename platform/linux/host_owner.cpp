@@ -4,6 +4,7 @@
 // /etc/group. The files are read here, not through the C library's user
 // database, which a static program cannot load.
 #include <fcntl.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,7 +93,7 @@ std::vector<gid_t> GroupsOf(uid_t user, gid_t directoryGroup) {
 }  // namespace
 
 uint8_t WorkAsDirectoryOwner() {
-  if (Sys.geteuid() != 0) return 0;
+  if (Sys.getauxval(AT_EUID) != 0) return 0;
   struct stat dir;
   if (Sys.stat(".", &dir) != 0) return DosErrorFromHost(errno, HostOp::Other);
   if (dir.st_uid == 0) return 0;

@@ -18,8 +18,6 @@ namespace {
 
 void OnBreak(int) { BreakFlag = 1; }
 
-struct sigaction SavedInt, SavedTerm, SavedHup;
-
 uint8_t WriteAll(int fd, const char* bytes, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
@@ -55,13 +53,6 @@ DosDateTime FirstDosDay() {
 }  // namespace
 
 const std::string_view LineEnd = "\n";
-
-void GuardStandardStreams() {
-  // Opened in order, each stand-in takes the lowest free number: the one
-  // that is closed.
-  for (int fd = 0; fd <= 2; ++fd)
-    if (Sys.fcntl(fd, F_GETFD) < 0 && errno == EBADF) Sys.open("/dev/null", O_RDONLY | O_CLOEXEC, 0);
-}
 
 uint8_t WriteStandardOutput(const char* bytes, std::size_t count) { return WriteAll(1, bytes, count); }
 
@@ -133,22 +124,14 @@ void InstallBreakHandlers() {
   action.sa_handler = OnBreak;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  Sys.sigaction(SIGINT, &action, &SavedInt);
-  Sys.sigaction(SIGTERM, &action, &SavedTerm);
-  Sys.sigaction(SIGHUP, &action, &SavedHup);
+  Sys.sigaction(SIGINT, &action, nullptr);
+  Sys.sigaction(SIGTERM, &action, nullptr);
+  Sys.sigaction(SIGHUP, &action, nullptr);
   // A closed pipe is a failed console write, not the end of the process.
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   Sys.sigaction(SIGPIPE, &ignore, nullptr);
-}
-
-// A closed pipe stays a failed write to the end: the error lines that
-// follow may meet one too.
-void RestoreBreakHandlers() {
-  Sys.sigaction(SIGINT, &SavedInt, nullptr);
-  Sys.sigaction(SIGTERM, &SavedTerm, nullptr);
-  Sys.sigaction(SIGHUP, &SavedHup, nullptr);
 }
 
 void ExitProcess(uint8_t status) {

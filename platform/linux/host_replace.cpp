@@ -22,7 +22,8 @@ namespace {
 struct Pending {
   int Fd = -1;
   std::string NewPath;
-  std::string Target;  // the old file's host path, a link's target
+  std::string Target;   // the old file's host path, a link's target
+  std::string OldName;  // the old file's DOS name
 };
 Pending Replacement;
 
@@ -97,6 +98,10 @@ uint8_t Finish(int fd) {
 
 uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Handle& handle) {
   AbandonReplacement();
+  // The program creates one name and renames it to the other.
+  Forget(newName);
+  Forget(oldName);
+  Replacement.OldName.assign(oldName);
   NoteHostFile({});
   if (uint8_t code = TargetOf(oldName, Replacement.Target); code != 0) return code;
   NoteHostFile({});
@@ -121,6 +126,7 @@ uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Ha
 
 uint8_t FinishReplacement(Handle handle) {
   NoteHostFile(Replacement.Target);
+  Forget(Replacement.OldName);
   uint8_t code = Finish(handle);
   if (code != 0) AbandonReplacement();
   return code;

@@ -117,8 +117,6 @@ void InstallBreakHandlers() {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
-void RestoreBreakHandlers() { Sys.SetConsoleCtrlHandler(OnControl, FALSE); }
-
 void ExitProcess(uint8_t status) {
   Sys._exit(status);
   __builtin_unreachable();

@@ -70,13 +70,9 @@ TEST_F(HostFiles, OpenFailuresGiveTheirDosCodes) {
   struct Case {
     const char* Name;
     int Code;
-  } cases[] = {{"MISSING.DAT", 2},
-               {"NODIR\\MISSING.DAT", 3},
-               {"NODIR/MISSING.DAT", 3},
-               {"FILE.DAT\\X", 3},
-               {"A.DIR", 5},
-               {"A.DIR\\", 2},
-               {"MAP*.VT", 2}};
+  } cases[] = {{"MISSING.DAT", 2},       {"NODIR\\MISSING.DAT", 3},
+               {"NODIR/MISSING.DAT", 3}, {"FILE.DAT\\X", 3},
+               {"A.DIR\\", 2},           {"MAP*.VT", 2}};
   for (const Case& c : cases) {
     Host::Handle handle = -1;
     EXPECT_EQ(Host::OpenFile(c.Name, false, handle), c.Code) << c.Name;
@@ -87,8 +83,14 @@ TEST_F(HostFiles, OpenFailuresGiveTheirDosCodes) {
   EXPECT_EQ(Host::DeleteFile("A.DIR"), 5);
   EXPECT_EQ(Host::DeleteFile("MISSING.DAT"), 2);
 
+  // A directory is no file: refused with 5 at the open or at the first read.
   Assign(F, "A.DIR");
-  EXPECT_EXIT(Reset(F, 1), ::testing::ExitedWithCode(5), "Runtime error 005 at ");
+  EXPECT_EXIT(
+      {
+        Reset(F, 1);
+        BlockRead(F, F.Name.Text, 1);
+      },
+      ::testing::ExitedWithCode(5), "Runtime error 005 at ");
   RecordFile unassigned;
   EXPECT_EXIT(Reset(unassigned, 1), ::testing::ExitedWithCode(102), "Runtime error 102 at ");
   EXPECT_EXIT(Close(unassigned), ::testing::ExitedWithCode(103), "Runtime error 103 at ");

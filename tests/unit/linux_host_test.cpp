@@ -30,12 +30,50 @@ class LinuxHost : public ::testing::Test {
 // Linux directories may hold the same name in several spellings.
 TEST_F(LinuxHost, TheExactSpellingWinsThenTheFirstInByteOrder) {
   Dir.Write("game.dat", "lower");
-  EXPECT_EQ(ReadAll("GAME.DAT"), "lower");
   Dir.Write("Game.Dat", "mixed");
   EXPECT_EQ(ReadAll("GAME.DAT"), "mixed");  // "Game.Dat" < "game.dat" in byte order
+  Dir.Write("DATA.DAT", "exact");
+  Dir.Write("data.dat", "lower");
+  EXPECT_EQ(ReadAll("DATA.DAT"), "exact");
+  EXPECT_EQ(ReadAll("data.dat"), "lower");
+}
+
+// Once found, a name stays with its file for the run: a second spelling
+// that appears does not take it over, and a file that another program
+// removes is looked up afresh at the next open.
+TEST_F(LinuxHost, ANamesFileHoldsForTheRunUntilItNoLongerOpens) {
+  Dir.Write("game.dat", "lower");
+  EXPECT_EQ(ReadAll("GAME.DAT"), "lower");
   Dir.Write("GAME.DAT", "exact");
+  EXPECT_EQ(ReadAll("GAME.DAT"), "lower");
+  std::filesystem::remove(Dir / "game.dat");
   EXPECT_EQ(ReadAll("GAME.DAT"), "exact");
-  EXPECT_EQ(ReadAll("game.dat"), "lower");
+  std::filesystem::rename(Dir / "GAME.DAT", Dir / "Game.dat");
+  EXPECT_EQ(ReadAll("GAME.DAT"), "exact");  // the file itself, under its new spelling
+  std::filesystem::remove(Dir / "Game.dat");
+  Assign(F, "GAME.DAT");
+  EXPECT_EXIT(Reset(F, 1), ::testing::ExitedWithCode(2), "Runtime error 002 at ");
+}
+
+// The program's own creates, deletes and renames of a name forget where it
+// was found: the next open looks it up afresh.
+TEST_F(LinuxHost, TheProgramsOwnChangesOfANameForgetItsFile) {
+  Dir.Write("game.dat", "lower");
+  EXPECT_EQ(ReadAll("GAME.DAT"), "lower");
+  Dir.Write("GAME.DAT", "exact");
+  Assign(F, "GAME.DAT");
+  Erase(F);  // deletes the exact spelling, which a fresh look-up finds
+  EXPECT_EQ(ReadAll("GAME.DAT"), "lower");
+  EXPECT_FALSE(Dir.Exists("GAME.DAT"));
+
+  // A replacement renames its new file over the old one: "game.dat" keeps
+  // its spelling and holds the new bytes.
+  Assign(F, "GAME.TMP");
+  RewriteReplacement(F, "GAME.DAT", 1);
+  BlockWrite(F, "new", 3);
+  CloseAndReplace(F, "GAME.DAT");
+  EXPECT_EQ(ReadAll("GAME.DAT"), "new");
+  EXPECT_EQ(Dir.Names(), "game.dat");
 }
 
 TEST(LinuxDosErrors, HostErrorsMapToDosCodes) {
