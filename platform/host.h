@@ -137,8 +137,11 @@ void Sleep(uint16_t milliseconds);
 // name (Windows). It is cut at 127 characters afterwards.
 std::string CommandTail(int argc, char** argv);
 std::string ProgramPath(const char* argv0);
-// Breaks set BreakFlag from here on.
+// Breaks set BreakFlag from here on; a write to a pipe whose reader has gone
+// fails with its code instead of ending the process.
 void InstallBreakHandlers();
+// Only the latter, for a program that prints a text and ends.
+void IgnoreBrokenPipe();
 void RestoreBreakHandlers();
 [[noreturn]] void ExitProcess(uint8_t status);
 

@@ -136,7 +136,11 @@ void InstallBreakHandlers() {
   Sys.sigaction(SIGINT, &action, &SavedInt);
   Sys.sigaction(SIGTERM, &action, &SavedTerm);
   Sys.sigaction(SIGHUP, &action, &SavedHup);
-  // A closed pipe is a failed console write, not the end of the process.
+  IgnoreBrokenPipe();
+}
+
+// A closed pipe is a failed console write, not the end of the process.
+void IgnoreBrokenPipe() {
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);

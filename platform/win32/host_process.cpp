@@ -117,6 +117,9 @@ void InstallBreakHandlers() {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
+// A broken pipe is a failed write on Windows in any case.
+void IgnoreBrokenPipe() {}
+
 void RestoreBreakHandlers() { Sys.SetConsoleCtrlHandler(OnControl, FALSE); }
 
 void ExitProcess(uint8_t status) {
