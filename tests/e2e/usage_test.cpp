@@ -153,7 +153,9 @@ TEST_P(OwnOption, AFullOrBrokenStandardOutputEndsWith101) {
   }
 }
 
-// Another process's lock on the game directory keeps neither waiting.
+// Another process's lock on the game directory (flock, as a run on Linux
+// takes it) keeps none of them waiting. The Windows program's lock is a
+// named object that this lock does not hold, so there it passes at once.
 TEST_P(OwnOption, AnswersAtOnceWhileTheGameDirectoryIsLocked) {
   const OwnOptionCase& c = GetParam();
   TempDir dir;
