@@ -138,14 +138,15 @@ TEST_P(OwnOption, EndsItsLinesAsTheHostDoes) {
 
 // A write that fails ends with its code and says nothing more; the directory
 // stays as it was.
-TEST_P(OwnOption, AFullOrBrokenStandardOutputEndsWith101) {
+TEST_P(OwnOption, AFullBrokenOrClosedStandardOutputEndsWith101) {
   const OwnOptionCase& c = GetParam();
-  for (bool brokenPipe : {false, true}) {
-    SCOPED_TRACE(brokenPipe ? "broken pipe" : "/dev/full");
+  for (const char* output : {"/dev/full", "broken pipe", "closed"}) {
+    SCOPED_TRACE(output);
     TempDir dir;
     RunOptions options;
-    if (brokenPipe) options.StdoutBrokenPipe = true;
-    else options.StdoutPath = "/dev/full";
+    options.StdoutBrokenPipe = std::string(output) == "broken pipe";
+    options.StdoutClosed = std::string(output) == "closed";
+    if (std::string(output) == "/dev/full") options.StdoutPath = output;
     RunResult r = RunProgram(MoralfixPath, {c.Arg}, dir.Path, options);
     EXPECT_EQ(r.Status, 101);
     EXPECT_EQ(r.Err, "");
