@@ -32,9 +32,10 @@ constexpr std::string_view UsageLines[] = {
     "",
     "Exit status: 0 every planet fixed; 99 no PLANETS.VT or no VANTORRA.CFG;",
     "255 interrupted; any other is a DOS run-time error code: 2 file missing,",
-    "3 path missing, 4 too many open files, 5 access denied, 100 file too short,",
-    "101 write failed (full disk or output), 106 bad number in UPDATE.VT,",
-    "150 disk read-only, 160/161 disk write/read error, 162 other failure.",
+    "3 path missing, 4 too many open files, 5 access denied or the directory in",
+    "use by another run, 100 file too short, 101 write failed (full disk or",
+    "output), 106 bad number in UPDATE.VT, 150 disk read-only, 160/161 disk",
+    "write/read error, 162 other failure; standard error says what failed.",
     "",
     "See the manual page, moralfix(1) (moralfix.txt on Windows).",
 };

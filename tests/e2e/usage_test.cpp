@@ -138,25 +138,42 @@ TEST_P(OwnOption, EndsItsLinesAsTheHostDoes) {
 
 // A write that fails ends with its code and says nothing more; the directory
 // stays as it was.
-TEST_P(OwnOption, AFullBrokenOrClosedStandardOutputEndsWith101) {
-  const OwnOptionCase& c = GetParam();
-  for (const char* output : {"/dev/full", "broken pipe", "closed"}) {
-    SCOPED_TRACE(output);
-    TempDir dir;
-    RunOptions options;
-    options.StdoutBrokenPipe = std::string(output) == "broken pipe";
-    options.StdoutClosed = std::string(output) == "closed";
-    if (std::string(output) == "/dev/full") options.StdoutPath = output;
-    RunResult r = RunProgram(MoralfixPath, {c.Arg}, dir.Path, options);
-    EXPECT_EQ(r.Status, 101);
-    EXPECT_EQ(r.Err, "");
-    EXPECT_EQ(dir.Names(), "");
-  }
+void ExpectAFailedWrite(const OwnOptionCase& c, const RunOptions& options) {
+  TempDir dir;
+  RunResult r = RunProgram(MoralfixPath, {c.Arg}, dir.Path, options);
+  EXPECT_EQ(r.Status, 101);
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(dir.Names(), "");
 }
 
-// Another process's lock on the game directory (flock, as a run on Linux
-// takes it) keeps none of them waiting. The Windows program's lock is a
-// named object that this lock does not hold, so there it passes at once.
+TEST_P(OwnOption, AFullOrBrokenStandardOutputEndsWith101) {
+  RunOptions full;
+  full.StdoutPath = "/dev/full";
+  ExpectAFailedWrite(GetParam(), full);
+  RunOptions broken;
+  broken.StdoutBrokenPipe = true;
+  ExpectAFailedWrite(GetParam(), broken);
+}
+
+// A closed standard output ends as it ends a run's first console write: with
+// 101 (a Windows program sees an invalid handle, which is DOS's own 6).
+TEST_P(OwnOption, AClosedStandardOutputEndsAsItEndsARun) {
+  RunOptions closed;
+  closed.StdoutClosed = true;
+  TempDir game;
+  LayOutGameDirectory(game, true);
+  int runStatus = RunProgram(MoralfixPath, {}, game.Path, closed).Status;
+  EXPECT_EQ(runStatus, WindowsPrograms() ? 6 : 101);
+  TempDir dir;
+  RunResult r = RunProgram(MoralfixPath, {GetParam().Arg}, dir.Path, closed);
+  EXPECT_EQ(r.Status, runStatus);
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(dir.Names(), "");
+}
+
+// A run waits for another run's lock on the game directory (flock, on
+// Linux); help and version take none, so they answer at once. The Windows
+// program's lock is a named object that this lock does not hold.
 TEST_P(OwnOption, AnswersAtOnceWhileTheGameDirectoryIsLocked) {
   const OwnOptionCase& c = GetParam();
   TempDir dir;
