@@ -2,9 +2,11 @@
 // start routines of the game's modules have run.
 #include "fixer/morale_run.h"
 #include "fixer/startup.h"
+#include "fixer/usage.h"
 #include "platform/start.h"
 
 int main(int argc, char** argv) {
+  AnswerHelpOrVersion(argc, argv);
   StartRunTime(argc, argv);
   RunStartUp();
   MoraleRun();

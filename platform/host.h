@@ -137,8 +137,12 @@ void Sleep(uint16_t milliseconds);
 // name (Windows). It is cut at 127 characters afterwards.
 std::string CommandTail(int argc, char** argv);
 std::string ProgramPath(const char* argv0);
-// Breaks set BreakFlag from here on, until the process ends.
+// Breaks set BreakFlag from here on, until the process ends; a write to a
+// pipe whose reader has gone fails with its code instead of ending the
+// process.
 void InstallBreakHandlers();
+// Only the latter, for a program that prints a text and ends.
+void IgnoreBrokenPipe();
 [[noreturn]] void ExitProcess(uint8_t status);
 
 }  // namespace Host

@@ -127,7 +127,11 @@ void InstallBreakHandlers() {
   Sys.sigaction(SIGINT, &action, nullptr);
   Sys.sigaction(SIGTERM, &action, nullptr);
   Sys.sigaction(SIGHUP, &action, nullptr);
-  // A closed pipe is a failed console write, not the end of the process.
+  IgnoreBrokenPipe();
+}
+
+// A closed pipe is a failed console write, not the end of the process.
+void IgnoreBrokenPipe() {
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);

@@ -117,6 +117,9 @@ void InstallBreakHandlers() {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
+// A broken pipe is a failed write on Windows in any case.
+void IgnoreBrokenPipe() {}
+
 void ExitProcess(uint8_t status) {
   Sys._exit(status);
   __builtin_unreachable();

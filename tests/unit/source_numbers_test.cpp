@@ -52,6 +52,7 @@ constexpr Numbered NumberedSources[] = {
 // Sources that never name themselves in an error line: they make no call
 // that may end the program with their own place, or pass on their caller's.
 constexpr std::string_view UnnumberedSources[] = {
+    "fixer/usage.cpp",
     "platform/clock.cpp",
     "platform/command_line.cpp",
     "platform/dir_search.cpp",

@@ -1,0 +1,64 @@
+#include "fixer/usage.h"
+
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+
+#ifndef MORALFIX_VERSION
+#error "MORALFIX_VERSION is the project's version, given by the build"
+#endif
+
+namespace {
+
+// At most 79 columns, so that no console wraps a line.
+constexpr std::string_view UsageLines[] = {
+    "Usage: moralfix [/DEBUG] [/Dpath] [/Lbaud] [/G] [/Nn] [/An] [/R]",
+    "       moralfix --help | /? | --version",
+    "Sets the morale of every planet in PLANETS.VT, the Vantorra game's planet",
+    "file in the current directory, to 100, after the game's start-up has run.",
+    "",
+    "Door switches (\"-\" for \"/\", letters in either case, the value right after",
+    "the letter); any other argument is ignored:",
+    "  /DEBUG   debug mode, logged to DEBUG.LOG   /Dpath   the drop-file path",
+    "  /Lbaud   locks the baud rate               /R       forces RIP mode",
+    "  /G, /Nn, /An   kept for the game",
+    "",
+    "Files, all in the current directory: reads VANTORRA.CFG, UPDATE.VT and the",
+    "star map MAP-?.VT; creates ALLIES.DAT when missing; converts a USERS.VT and",
+    "a PLANETS.VT of the old formats through USERS.TMP and PLANETS.TMP (a new",
+    "ALLIES.DAT through ALLIES.TMP); fixes PLANETS.VT; appends to DEBUG.LOG with",
+    "/DEBUG only.",
+    "",
+    "Exit status: 0 every planet fixed; 99 no PLANETS.VT or no VANTORRA.CFG;",
+    "255 interrupted; any other is a DOS run-time error code: 2 file missing,",
+    "3 path missing, 4 too many open files, 5 access denied or the directory in",
+    "use by another run, 100 file too short, 101 write failed (full disk or",
+    "output), 106 bad number in UPDATE.VT, 150 disk read-only, 160/161 disk",
+    "write/read error, 162 other failure; standard error says what failed.",
+    "",
+    "See the manual page, moralfix(1) (moralfix.txt on Windows).",
+};
+
+[[noreturn]] void Print(const std::string& text) {
+  // A reader that has gone makes the write fail, as at any console write.
+  Host::IgnoreBrokenPipe();
+  Host::ExitProcess(Host::WriteStandardOutput(text.data(), text.size()));
+}
+
+}  // namespace
+
+void AnswerHelpOrVersion(int argc, char** argv) {
+  // The tail as the door reads it, so that on Windows a quoted "--help" is
+  // the door's, as it is to DOS.
+  std::string tail = Host::CommandTail(argc, argv);
+  if (tail == "--version") Print("moralfix " MORALFIX_VERSION + std::string(Host::LineEnd));
+  if (tail == "--help" || tail == "/?") {
+    std::string text;
+    for (std::string_view line : UsageLines) {
+      text += line;
+      text += Host::LineEnd;
+    }
+    Print(text);
+  }
+}
