@@ -1,9 +1,13 @@
 /* The floor of a full moralfix run on a game directory that needs no
  * conversion: exactly the system calls that the job requires, and nothing
- * else. The look-ups of the files, ALLIES.DAT, VANTORRA.CFG, UPDATE.VT and
- * the star map read, then for each of the 100 planets a console write, an
- * open, a read and a close, an open, a write and a close. */
+ * else. The directory searches of the files (two for each size, as the size
+ * query first asks whether the file is there and then adds up what a second
+ * search finds), ALLIES.DAT, VANTORRA.CFG, UPDATE.VT and the star map read,
+ * then for each of the 100 planets a console write, an open, a read and a
+ * close, an open, a write and a close. Linked statically, as moralfix is. */
+#define _GNU_SOURCE
 #include <ctype.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
@@ -11,7 +15,9 @@
 #include <unistd.h>
 
 static char buffer[4096];
-/* -l: the game's files are spelled in lower case, and opened so.
+/* -l: the game's files are spelled in lower case: each search reads the
+ *     directory to find a name's spelling, as it must when the name is
+ *     not there as the program spells it, and the files are opened so.
  * -a: the read-only attribute checked after each open of PLANETS.VT, as
  *     moralfix must for a run as root (one fstat each). */
 static int lower;
@@ -33,8 +39,19 @@ static const char* Name(const char* name) {
   return n;
 }
 
+/* The directory's entries, read to the end, as a search for a name in
+ * another case must. */
+static void ReadDirectory(void) {
+  static char entries[32768];
+  int fd = open(".", O_RDONLY | O_DIRECTORY);
+  while (getdents64(fd, entries, sizeof entries) > 0) {
+  }
+  close(fd);
+}
+
 static void Look(const char* name) {
   struct stat st;
+  if (lower) ReadDirectory();
   stat(Name(name), &st);
 }
 
@@ -58,12 +75,16 @@ int main(int argc, char** argv) {
   strcpy(planets, Name("PLANETS.VT"));
   Look("ALLIES.DAT");
   Look("USERS.VT");
+  Look("USERS.VT");
+  Look("PLANETS.VT");
   Look("PLANETS.VT");
   ReadWhole("ALLIES.DAT");
   Look("VANTORRA.CFG");
   ReadWhole("VANTORRA.CFG");
   Look("UPDATE.VT");
   ReadWhole("UPDATE.VT");
+  /* The map is named by UPDATE.VT and opened without a search before. */
+  if (lower) ReadDirectory();
   ReadWhole("MAP-A.VT");
   Say("Vantorra Moral Fixer Program\n");
   Look("PLANETS.VT");

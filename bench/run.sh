@@ -1,27 +1,43 @@
 #!/usr/bin/env bash
 # The cost of a full moralfix run against the floor of its job: a C program
-# (bench/floor.c) that makes exactly the system calls of a full run on a game
-# that needs no conversion, and nothing else.
+# (bench/floor.c), linked statically as moralfix is, that makes exactly the
+# system calls of a full run on a game that needs no conversion, and
+# nothing else.
 #
 #   bench/run.sh [RUNS]     (default 300 runs of each command)
 #
-# Prints, for game files spelled in upper case and in lower case: the median
-# wall time of each (runs alternating, bench/pair_timer.c), the instructions
-# of one run of each (valgrind's callgrind, which does not depend on the
-# machine's load) and their peak memory; then the scale checks. Every figure
-# is a ratio moralfix / floor, or big / small.
+# Four comparisons, each with the game's files spelled in upper case and in
+# lower case: as the game's owner (an unprivileged user who owns the game
+# directory; a benchmark started as root takes such a user for the whole
+# loop of runs, so that the switch is not timed) against the floor, and as
+# root against the floor with the read-only attribute checked after each
+# open for writing (floor -a), as a run that may write any file must. Each
+# line gives the median wall-time ratio of alternating runs
+# (bench/pair_timer.c), the instructions of one run of each (valgrind's
+# callgrind, which does not depend on the machine's load), the system calls
+# of one run of each (strace -c) and the peak memory of both; then the scale
+# checks. Every figure is a ratio moralfix / floor, or big / small.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-300}
-scripts/deps.sh
-command -v valgrind >/dev/null || { echo "bench/run.sh needs valgrind (apt-get install valgrind)" >&2; exit 1; }
+scripts/deps.sh valgrind strace
 cmake -S . -B build-bench -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench -j "$(nproc)" --target moralfix >/dev/null
 work=$(mktemp -d)
+chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
-cc -O2 -o "$work/floor" bench/floor.c
+cc -O2 -static -o "$work/floor" bench/floor.c
 cc -O2 -o "$work/pair_timer" bench/pair_timer.c
-moralfix=$PWD/build-bench/moralfix
+cp build-bench/moralfix "$work/moralfix"
+# What the measuring tools write, where the game's owner may write it too.
+mkdir -m 1777 "$work/out"
+moralfix=$work/moralfix
+
+# The game's owner: nobody's ids, when the benchmark runs as root.
+owner=()
+if [[ $(id -u) -eq 0 ]]; then
+  owner=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
 
 # A game directory as examples/ holds it, with ALLIES.DAT made: nothing to
 # convert or create.
@@ -35,29 +51,54 @@ game() {
   fi
 }
 
+# instructions DIR COMMAND... and calls DIR COMMAND...: the instructions
+# and the system calls of one run, as the user that `runner` names.
 instructions() {
-  (cd "$1" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "${@:2}" 2>&1 >/dev/null) |
-    sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+  local dir=$1
+  shift
+  (cd "$dir" && "${runner[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" >/dev/null \
+    2>"$work/out/valgrind.txt") || true
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/out/valgrind.txt"
+}
+calls() {
+  local dir=$1
+  shift
+  (cd "$dir" && "${runner[@]}" strace -f -c -o "$work/out/strace.txt" "$@" >/dev/null 2>&1) || true
+  awk '$NF == "total" { print $4 }' "$work/out/strace.txt"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
-for case in upper lower; do
-  dir=$work/$case
+compare() {  # compare WHO CASE FLOOR_FLAGS RUNNER...
+  local who=$1 case=$2 flags=$3
+  shift 3
+  runner=("$@")
+  local dir=$work/$who-$case
   game "$dir" "$case"
-  flag=; [[ $case == lower ]] && flag=-l
-  eval "$("$work/pair_timer" "$runs" "$dir" "$moralfix" "$dir" "$work/floor $flag")"
+  [[ $who == owner && ${#owner[@]} -gt 0 ]] && chown -R 65534:65534 "$dir"
+  eval "$("${runner[@]}" "$work/pair_timer" "$runs" "$dir" "$moralfix" "$dir" "$work/floor $flags")"
+  local ia ib ca cb
   ia=$(instructions "$dir" "$moralfix")
-  ib=$(instructions "$dir" "$work/floor" $flag)
-  echo "$case-case names: wall $wall_ratio x the floor's (medians $wall_a_ms ms and $wall_b_ms ms)," \
-    "instructions $(ratio "$ia" "$ib") x ($ia and $ib), peak memory $peak_ratio x ($peak_a_kib KiB and $peak_b_kib KiB)"
-done
+  ib=$(instructions "$dir" "$work/floor" $flags)
+  ca=$(calls "$dir" "$moralfix")
+  cb=$(calls "$dir" "$work/floor" $flags)
+  echo "$who, $case-case names: wall $wall_ratio x the floor's (medians $wall_a_ms ms and $wall_b_ms ms)," \
+    "instructions $(ratio "$ia" "$ib") x ($ia and $ib), system calls $ca against $cb (+$((ca - cb)))," \
+    "peak memory $peak_ratio x ($peak_a_kib KiB and $peak_b_kib KiB)"
+}
 
-# The floor with the read-only attribute checked after each open of
-# PLANETS.VT, as moralfix must when it runs as root.
-dir=$work/upper
-eval "$("$work/pair_timer" "$runs" "$dir" "$moralfix" "$dir" "$work/floor -a")"
-echo "against the floor with the attribute checks: wall $wall_ratio x (medians $wall_a_ms ms and $wall_b_ms ms)"
+for case in upper lower; do
+  flags=; [[ $case == lower ]] && flags=-l
+  compare owner "$case" "$flags" "${owner[@]}"
+done
+if [[ $(id -u) -eq 0 ]]; then
+  for case in upper lower; do
+    flags=-a; [[ $case == lower ]] && flags="-a -l"
+    compare root "$case" "$flags" env
+  done
+else
+  echo "root: not measured (the benchmark runs as $(id -un))"
+fi
 
 # Scale: what the job does not need to read must not cost. Each line times a
 # big case (A) against a small one (B) with the same command.

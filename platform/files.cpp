@@ -57,10 +57,17 @@ FileName MakeFileName(std::string_view name) {
   return n;
 }
 
+// As a fresh record, without clearing the name's unused characters: the
+// planet loop assigns a name two hundred times.
 void Assign(RecordFile& f, std::string_view name) {
-  f = RecordFile{};
-  f.Name = MakeFileName(name);
+  name = name.substr(0, MaxFileName);
+  name.copy(f.Name.Text, name.size());
+  f.Name.Length = static_cast<uint8_t>(name.size());
+  f.Handle = -1;
+  f.RecordSize = 128;
+  f.Position = 0;
   f.Assigned = true;
+  f.Writable = false;
 }
 
 void Reset(RecordFile& f, uint16_t recordSize, Place where) {

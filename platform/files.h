@@ -9,8 +9,9 @@
 #include "platform/host.h"
 #include "platform/place.h"
 
+// Only the first Length characters are ever set or read.
 struct FileName {
-  char Text[MaxFileName + 1] = {};
+  char Text[MaxFileName + 1];
   uint8_t Length = 0;
   std::string_view View() const { return {Text, Length}; }
 };

@@ -39,7 +39,11 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
   if (!HasWildcards(base)) {
     HostPath path;
     if (uint8_t code = ExistingPath(name, path, &st); code != 0) return code;
-    if (!path.empty() && EntryOf(st, path.View().substr(name.BaseStart), attrMask, entry)) entries.push_back(entry);
+    if (path.empty()) return 0;
+    // The search reads the directory each time; the files it finds hold for
+    // the opens that follow.
+    Remember(pattern, path);
+    if (EntryOf(st, path.View().substr(name.BaseStart), attrMask, entry)) entries.push_back(entry);
     return 0;
   }
 

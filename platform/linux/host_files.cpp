@@ -97,14 +97,17 @@ uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
   }
   HostName name = SplitName(dosName);
   if (name.Base().empty()) return MissingError(name);
-  // The exact spelling costs no directory listing.
+  // The exact spelling costs no directory listing, unless the game's files
+  // are spelled otherwise.
   HostPath path = name.Full;
-  int fd = Sys.open(path.c_str(), flags, 0);
+  int fd = -1;
+  errno = ENOENT;
+  if (!SpellingsDiffer()) fd = Sys.open(path.c_str(), flags, 0);
   if (fd < 0 && errno == ENOENT) {
-    HostPath other;
-    if (uint8_t code = FindOtherSpelling(name, other); code != 0) return code;
-    if (other.empty()) return MissingError(name);
-    path = name.WithBase(other.View());
+    HostPath spelling;
+    if (uint8_t code = FindSpelling(name, spelling); code != 0) return code;
+    if (spelling.empty()) return MissingError(name);
+    path = name.WithBase(spelling.View());
     fd = Sys.open(path.c_str(), flags, 0);
   }
   if (fd < 0) {

@@ -44,7 +44,7 @@ std::string_view Key(std::string_view dosName) { return dosName.substr(0, MaxFil
 const HostPath* RememberedPath(std::string_view dosName) {
   std::string_view key = Key(dosName);
   for (const Resolution& r : Resolutions)
-    if (r.DosLength == key.size() && key.size() > 0 && std::memcmp(r.Dos, key.data(), key.size()) == 0) return &r.Path;
+    if (r.DosLength == key.size() && key.size() > 0 && std::string_view(r.Dos, r.DosLength) == key) return &r.Path;
   return nullptr;
 }
 
@@ -95,35 +95,51 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 bool IsMissing(int hostError) { return hostError == ENOENT || hostError == ENOTDIR; }
 
-uint8_t FindOtherSpelling(const HostName& name, HostPath& found) {
+uint8_t FindSpelling(const HostName& name, HostPath& found) {
   found = HostPath{};
   DirReader dir;
   if (uint8_t code = OpenDirectory(dir, name.Dir().c_str()); code != 0) return code;
   std::string_view base = name.Base();
   std::string_view entryName;
+  bool exact = false;
   uint8_t code = 0;
   while (NextEntry(dir, entryName, code)) {
-    if (!SameIgnoringCase(entryName, base)) continue;
-    if (found.empty() || entryName < found.View()) Set(found, entryName);
+    if (exact || !SameIgnoringCase(entryName, base)) continue;
+    exact = entryName == base;
+    if (exact || found.empty() || entryName < found.View()) Set(found, entryName);
   }
   CloseDirectory(dir);
   if (code != 0) found = HostPath{};
   return code;
 }
 
+namespace {
+// Set once a name was found spelled otherwise than the program spells it:
+// the game's files are in another case, and trying the program's own
+// spelling first would cost a call for every name.
+bool OtherSpellingsFound;
+}  // namespace
+
+bool SpellingsDiffer() { return OtherSpellingsFound; }
+
 uint8_t ExistingPath(const HostName& name, HostPath& path, struct stat* st) {
   struct stat ignored;
   if (st == nullptr) st = &ignored;
   path = HostPath{};
-  if (Sys.stat(name.Full.c_str(), st) == 0) {
-    path = name.Full;
-    return 0;
+  if (!OtherSpellingsFound) {
+    if (Sys.stat(name.Full.c_str(), st) == 0) {
+      path = name.Full;
+      return 0;
+    }
+    if (!IsMissing(errno)) return DosErrorFromHost(errno, HostOp::Other);
   }
-  if (!IsMissing(errno)) return DosErrorFromHost(errno, HostOp::Other);
-  HostPath other;
-  if (uint8_t code = FindOtherSpelling(name, other); code != 0 || other.empty()) return code;
-  HostPath candidate = name.WithBase(other.View());
-  NoteHostFile(candidate.View());
+  HostPath spelling;
+  if (uint8_t code = FindSpelling(name, spelling); code != 0 || spelling.empty()) return code;
+  HostPath candidate = name.WithBase(spelling.View());
+  if (spelling.View() != name.Base()) {
+    OtherSpellingsFound = true;
+    NoteHostFile(candidate.View());
+  }
   if (Sys.stat(candidate.c_str(), st) != 0) return IsMissing(errno) ? 0 : DosErrorFromHost(errno, HostOp::Other);
   path = candidate;
   return 0;

@@ -55,8 +55,13 @@ void Forget(std::string_view dosName);
 // other spelling in byte order; empty when there is none. The directory is
 // read anew each time. Returns 0 or a DOS code.
 uint8_t ExistingPath(const HostName& name, HostPath& path, struct stat* st = nullptr);
-// Another spelling of the name in its directory, the first in byte order;
-// empty when there is none.
-uint8_t FindOtherSpelling(const HostName& name, HostPath& found);
+// True once a name was found spelled otherwise than the program spells it:
+// look-ups then read the directory first, which finds the exact spelling
+// too, instead of trying it first.
+bool SpellingsDiffer();
+
+// The name's spelling in its directory: the exact one when it is there,
+// else the first other one in byte order; empty when there is none.
+uint8_t FindSpelling(const HostName& name, HostPath& found);
 
 }  // namespace Host
