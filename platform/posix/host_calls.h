@@ -6,6 +6,11 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+// Offsets and sizes of files past 2 GiB, and times past 2038, on a 32-bit
+// system too: the build asks for them (_FILE_OFFSET_BITS, _TIME_BITS).
+static_assert(sizeof(off_t) == 8, "the host layer needs 64-bit file offsets");
+static_assert(sizeof(time_t) == 8, "the host layer needs a 64-bit time");
+
 struct HostCalls {
   int (*open)(const char* path, int flags, mode_t mode);
   int (*close)(int fd);
