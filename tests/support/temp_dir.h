@@ -1,6 +1,7 @@
 // A fresh temporary directory for one test, removed afterwards.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,6 +20,15 @@ struct TempDir {
   // Clears every write bit: the DOS read-only attribute.
   void MakeReadOnly(std::string_view name) const;
   void MakeDirectory(std::string_view name) const;
+
+  // Files of gigabytes for the tests of large files: a file of `size` bytes
+  // that starts with `head` and ends in `tail` and takes disk room for these
+  // only; false when the file system cannot keep it sparse.
+  bool WriteSparse(std::string_view name, std::string_view head, int64_t size, std::string_view tail) const;
+  // Its size, and up to `count` of its bytes from an offset on, never reading
+  // what is before.
+  int64_t Size(std::string_view name) const;
+  std::string ReadPart(std::string_view name, int64_t offset, std::size_t count = SIZE_MAX) const;
 };
 
 // Makes a directory the current one for as long as it lives.
