@@ -10,6 +10,9 @@
 # tests under qemu-aarch64-static.
 set(MORALFIX_CROSS_TRIPLET aarch64-linux-gnu)
 set(MORALFIX_QEMU qemu-aarch64-static)
+# The tests run on the processor of the oldest 64-bit Raspberry Pi boards
+# (Pi 3, Zero 2).
+set(MORALFIX_QEMU_CPU cortex-a53)
 set(MORALFIX_DEBIAN_ARCHITECTURE arm64)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -10,6 +10,9 @@
 # tests under qemu-arm-static.
 set(MORALFIX_CROSS_TRIPLET arm-linux-gnueabihf)
 set(MORALFIX_QEMU qemu-arm-static)
+# The tests run on the processor of the oldest Raspberry Pi that takes
+# armhf programs (Pi 2).
+set(MORALFIX_QEMU_CPU cortex-a7)
 set(MORALFIX_DEBIAN_ARCHITECTURE armhf)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
