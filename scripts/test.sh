@@ -19,3 +19,5 @@ CXX=clang++ build build-test-clang
 CXX=clang++ build build-test-sanitize -DMORALFIX_SANITIZE=ON
 FUZZ_SECONDS=${FUZZ_SECONDS:-30} scripts/fuzz.sh
 scripts/test-windows.sh
+# Last, the ARM programs (arm64, armhf): cross-built, the whole suite run under qemu.
+scripts/test-arm.sh
