@@ -46,6 +46,11 @@ else()
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  # A cross build's package is for the machine its toolchain file names
+  # (arm64, armhf), not for the one that builds it.
+  if(MORALFIX_DEBIAN_ARCHITECTURE)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${MORALFIX_DEBIAN_ARCHITECTURE})
+  endif()
   # A sysop's maintenance tool, not a game: Debian's section games is for
   # programs in /usr/games, which is on neither root's nor cron's PATH.
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)

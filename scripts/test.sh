@@ -58,3 +58,5 @@ begin "fuzzers"
 FUZZ_SECONDS=${FUZZ_SECONDS:-30} scripts/fuzz.sh
 begin "windows"
 scripts/test-windows.sh
+# Last, the ARM programs (arm64, armhf): cross-built, the whole suite run under qemu.
+scripts/test-arm.sh

@@ -13,6 +13,11 @@
 
 #include "platform/host_call.h"
 
+// Offsets and sizes of files past 2 GiB, and times past 2038, on a 32-bit
+// system too: the build asks for them (_FILE_OFFSET_BITS, _TIME_BITS).
+static_assert(sizeof(off_t) == 8, "the host layer needs 64-bit file offsets");
+static_assert(sizeof(time_t) == 8, "the host layer needs a 64-bit time");
+
 namespace Host {
 
 struct HostCalls {

@@ -118,6 +118,50 @@ INSTANTIATE_TEST_SUITE_P(
         ExistingLogCase{"LogOfOnlyAMark", "\x1a", ""}),
     [](const testing::TestParamInfo<ExistingLogCase>& info) { return std::string(info.param.Name); });
 
+// A log of gigabytes, sparse so that only its offsets are large: the new
+// lines go at its end, or at a byte 26 among its last 128 bytes, past the 2
+// GiB and the 4 GiB that 32-bit offsets hold, and only its end is read.
+struct LargeLogCase {
+  const char* Name;
+  int64_t Size;
+  std::string Tail;  // the last bytes of the log
+  std::string Kept;  // what is left of them before the new lines
+};
+
+void PrintTo(const LargeLogCase& c, std::ostream* os) { *os << c.Name; }
+
+class LargeLogTest : public testing::TestWithParam<LargeLogCase> {};
+
+TEST_P(LargeLogTest, AddsAtTheEndOfTheLog) {
+  const LargeLogCase& c = GetParam();
+  TempDir dir;
+  WriteGameFiles(dir);
+  dir.Write("PLANETS.VT", PlanetFileBytes(100));
+  if (!dir.WriteSparse("DEBUG.LOG", "", c.Size, c.Tail))
+    GTEST_SKIP() << "the temporary directory keeps no sparse files";
+  TimedRun run = RunTimed(MoralfixPath, {"/DEBUG", "/R"}, dir);
+  EXPECT_EQ(run.Result.Status, 0) << run.Result.Err;
+  EXPECT_EQ(run.Result.Err, "");
+  EXPECT_EQ(run.Result.Out, DebugModeLine + Banner + Dots(100));
+  // The bytes before the tail stay as they were.
+  constexpr int64_t Before = 16;
+  std::string end = dir.ReadPart("DEBUG.LOG", c.Size - static_cast<int64_t>(c.Tail.size()) - Before);
+  ASSERT_GE(end.size(), static_cast<std::size_t>(Before));
+  EXPECT_EQ(end.substr(0, Before), std::string(Before, '\0'));
+  ExpectLog(run, MoralfixPath, end.substr(Before), c.Kept, Lines({"RIP Mode forced"}));
+}
+
+constexpr int64_t GiB = int64_t{1} << 30;
+
+INSTANTIATE_TEST_SUITE_P(Logs, LargeLogTest,
+                         testing::Values(LargeLogCase{"Past2GiB", 2 * GiB + 100, "old run\r\n", "old run\r\n"},
+                                         LargeLogCase{"Of4GiB", 4 * GiB, "old run\r\n", "old run\r\n"},
+                                         LargeLogCase{"MarkPast4GiBCuts", 4 * GiB + 200,
+                                                      "old run\r\n\x1a"
+                                                      "after the mark",
+                                                      "old run\r\n"}),
+                         [](const testing::TestParamInfo<LargeLogCase>& info) { return std::string(info.param.Name); });
+
 // A log that cannot be written ends the run with 5 as soon as debug mode is
 // announced, before the game's data files are touched.
 struct UnwritableLogCase {

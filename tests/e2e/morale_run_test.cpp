@@ -44,6 +44,30 @@ INSTANTIATE_TEST_SUITE_P(PlanetFiles, MoraleRun,
                                            MoraleCase{"ReadOnlyFile", 100, 0, true, 5, 1, 0}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A planet file of 1 GiB and one past 4 GiB, sparse after their 100 planets:
+// the planets are fixed at the file's start, nothing after them changes, and
+// the file keeps its size.
+TEST(MoraleRunLargeFile, FixesThePlanetsOfAFileOfGigabytes) {
+  constexpr int64_t GiB = int64_t{1} << 30;
+  const std::string tail = "last bytes of the file";
+  for (int64_t size : {1 * GiB, 4 * GiB + 256}) {
+    SCOPED_TRACE(size);
+    TempDir dir;
+    WriteGameFiles(dir);
+    if (!dir.WriteSparse("PLANETS.VT", PlanetFileBytes(100), size, tail))
+      GTEST_SKIP() << "the temporary directory keeps no sparse files";
+    RunResult r = RunProgram(MoralfixPath, {}, dir.Path);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, Banner + Dots(100));
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(dir.Size("PLANETS.VT"), size);
+    EXPECT_TRUE(dir.ReadPart("PLANETS.VT", 0, 100 * RecordBytes + 16) ==
+                FixedPlanetFileBytes(PlanetFileBytes(100), 100) + std::string(16, '\0'))
+        << "the 100 planets are not fixed, or the bytes after them changed";
+    EXPECT_EQ(dir.ReadPart("PLANETS.VT", size - static_cast<int64_t>(tail.size())), tail);
+  }
+}
+
 TEST(MoraleRunWithoutPlanets, MissingFileOrADirectoryIsNotFoundAndNothingIsCreated) {
   for (bool directory : {false, true}) {
     TempDir dir;

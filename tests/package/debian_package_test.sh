@@ -2,18 +2,22 @@
 # Builds the Debian package, checks its files and control data, has lintian
 # check it as Debian checks its own, unpacks it into a scratch root and runs
 # the unpacked program on a copy of examples/.
-#   debian_package_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION PROGRAM
+#   debian_package_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION PROGRAM [ARCH [RUNNER...]]
+# A cross build names the package's architecture (the build machine's by
+# default) and the emulator that runs its programs here.
 source "$(dirname "$0")/common.sh"
 cpack=$1
 build=$2
 source_dir=$3
 version=$4
 program=$5
+arch=${6:-}
+runner=("${@:7}")
 
 # CPack computes Depends with dpkg-shlibdeps, which needs file(1) to find
 # the programs in the package.
 need dpkg dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file gzip od lintian
-arch=$(dpkg --print-architecture)
+[[ -n $arch ]] || arch=$(dpkg --print-architecture)
 
 "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
   fail "cpack could not build the package:
@@ -96,7 +100,7 @@ run() { # run NAME PROGRAM: runs it on its own copy of examples/
   mkdir -p "$scratch/$1"
   cp -r "$source_dir/examples/." "$scratch/$1"
   local status=0
-  (cd "$scratch/$1" && "$2" >"$scratch/$1.out" 2>"$scratch/$1.err") || status=$?
+  (cd "$scratch/$1" && "${runner[@]}" "$2" >"$scratch/$1.out" 2>"$scratch/$1.err") || status=$?
   echo "$status" >"$scratch/$1.status"
 }
 run packaged "$root/usr/bin/moralfix"

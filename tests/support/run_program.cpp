@@ -19,19 +19,29 @@ bool IsWindowsProgram(const std::string& program) {
   return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
 }
 
-// The runner's words, split at spaces.
-std::vector<std::string> Runner() {
+std::vector<std::string> Words(const char* text) {
   std::vector<std::string> words;
-  const char* runner = std::getenv("MORALFIX_TEST_RUNNER");
-  std::istringstream in(runner != nullptr ? runner : "");
+  std::istringstream in(text != nullptr ? text : "");
   for (std::string word; in >> word;) words.push_back(word);
   return words;
+}
+
+// The command a program runs under, split at spaces: wine (the runner that
+// the environment names) for a Windows program; in a cross build, the
+// emulator that runs the target's programs, since the kernel cannot.
+std::vector<std::string> Runner(const std::string& program) {
+  if (IsWindowsProgram(program)) return Words(std::getenv("MORALFIX_TEST_RUNNER"));
+#ifdef MORALFIX_TEST_EMULATOR
+  return Words(MORALFIX_TEST_EMULATOR);
+#else
+  return {};
+#endif
 }
 
 }  // namespace
 
 void ExecProgram(const std::string& program, const std::vector<std::string>& args) {
-  std::vector<std::string> words = IsWindowsProgram(program) ? Runner() : std::vector<std::string>{};
+  std::vector<std::string> words = Runner(program);
   words.push_back(program);
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;

@@ -10,6 +10,7 @@
 #ifdef _WIN32
 #include "platform/win32/windows_api.h"
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -87,6 +88,41 @@ std::string TempDir::Names() const {
   for (auto& n : all) names += (names.empty() ? "" : " ") + n;
   return names;
 }
+
+// The end-to-end harness, which alone uses large files, is built for Linux.
+#ifndef _WIN32
+bool TempDir::WriteSparse(std::string_view name, std::string_view head, int64_t size, std::string_view tail) const {
+  int fd = open((*this / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot create fixture " + std::string(name));
+  auto tailSize = static_cast<int64_t>(tail.size());
+  bool written = ftruncate(fd, size) == 0 &&
+                 pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
+                 pwrite(fd, tail.data(), tail.size(), size - tailSize) == static_cast<ssize_t>(tail.size());
+  struct stat st;
+  bool sparse = written && fstat(fd, &st) == 0 && st.st_blocks * 512 < int64_t{1} << 20;
+  close(fd);
+  if (!written) throw std::runtime_error("cannot write fixture " + std::string(name));
+  return sparse;
+}
+
+int64_t TempDir::Size(std::string_view name) const {
+  struct stat st;
+  return stat((*this / name).c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+std::string TempDir::ReadPart(std::string_view name, int64_t offset, std::size_t count) const {
+  std::string bytes;
+  int fd = open((*this / name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char buffer[4096];
+  for (ssize_t n;
+       bytes.size() < count && (n = pread(fd, buffer, std::min(sizeof buffer, count - bytes.size()), offset)) > 0;
+       offset += n)
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  close(fd);
+  return bytes;
+}
+#endif
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string s;

@@ -2,6 +2,7 @@
 // host.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -25,6 +26,17 @@ struct TempDir {
   // The names in the directory as the host spells them, in byte order,
   // separated by single spaces.
   std::string Names() const;
+
+#ifndef _WIN32
+  // Files of gigabytes for the tests of large files: a file of `size` bytes
+  // that starts with `head` and ends in `tail` and takes disk room for these
+  // only; false when the file system cannot keep it sparse.
+  bool WriteSparse(std::string_view name, std::string_view head, int64_t size, std::string_view tail) const;
+  // Its size, and up to `count` of its bytes from an offset on, never reading
+  // what is before.
+  int64_t Size(std::string_view name) const;
+  std::string ReadPart(std::string_view name, int64_t offset, std::size_t count = SIZE_MAX) const;
+#endif
 };
 
 // Makes a directory the current one for as long as it lives.
