@@ -3,7 +3,8 @@
 # program and test built with g++ and with clang, warnings as errors, and
 # every test run with each build; once more with AddressSanitizer and
 # UndefinedBehaviorSanitizer; the fuzz programs for a while; the Windows
-# programs cross-built and the suite run on them under wine. Each stage says
+# programs cross-built and the suite run on them under wine; the ARM programs
+# (arm64, armhf) cross-built and the suite run on them under qemu. Each stage says
 # when it starts and how long it took; the last line says whether all passed,
 # or which stage failed.
 set -euo pipefail
@@ -58,5 +59,5 @@ begin "fuzzers"
 FUZZ_SECONDS=${FUZZ_SECONDS:-30} scripts/fuzz.sh
 begin "windows"
 scripts/test-windows.sh
-# Last, the ARM programs (arm64, armhf): cross-built, the whole suite run under qemu.
+begin "arm"
 scripts/test-arm.sh
