@@ -4,11 +4,11 @@ SimulatedPc Pc;
 
 void ResetPc() {
   Pc.Mono = VideoMemory{};
-  Pc.Colour = VideoMemory{TextMemory::Screen, {}};
+  Pc.Colour = VideoMemory{};
   Pc.Answer = nullptr;
   Pc.InterruptCalls.clear();
   for (uint8_t& port : Pc.Ports) port = 0;
-  Pc.InterruptsEnabled = true;
+  Pc.InterruptsDisabled = false;
   for (uint32_t& vector : Pc.Vectors) vector = 0;
   Pc.Events.clear();
 }
@@ -24,6 +24,7 @@ VideoMemory* MemoryAt(uint16_t segment) {
 uint16_t* CellsOf(VideoMemory* memory) {
   if (memory == nullptr) return nullptr;
   switch (memory->Backing) {
+    case TextMemory::Standard: return memory == &Pc.Colour ? Screen.Cells : nullptr;
     case TextMemory::Screen: return Screen.Cells;
     case TextMemory::Held: return memory->Held;
     case TextMemory::Absent: break;
@@ -68,19 +69,19 @@ void Intr(uint8_t number, Registers& regs) {
 
 uint8_t PortIn(uint16_t port) {
   uint8_t value = Pc.Ports[port];
-  Pc.Events.push_back({PcEvent::Kind::PortRead, port, value, Pc.InterruptsEnabled});
+  Pc.Events.push_back({PcEvent::Kind::PortRead, port, value, !Pc.InterruptsDisabled});
   return value;
 }
 
 void PortOut(uint16_t port, uint8_t value) {
   Pc.Ports[port] = value;
-  Pc.Events.push_back({PcEvent::Kind::PortWrite, port, value, Pc.InterruptsEnabled});
+  Pc.Events.push_back({PcEvent::Kind::PortWrite, port, value, !Pc.InterruptsDisabled});
 }
 
-void DisableInterrupts() { Pc.InterruptsEnabled = false; }
-void EnableInterrupts() { Pc.InterruptsEnabled = true; }
+void DisableInterrupts() { Pc.InterruptsDisabled = true; }
+void EnableInterrupts() { Pc.InterruptsDisabled = false; }
 
 void SetIntVec(uint8_t number, uint32_t address) {
   Pc.Vectors[number] = address;
-  Pc.Events.push_back({PcEvent::Kind::SetVector, number, address, Pc.InterruptsEnabled});
+  Pc.Events.push_back({PcEvent::Kind::SetVector, number, address, !Pc.InterruptsDisabled});
 }

@@ -16,13 +16,17 @@ inline constexpr uint16_t ColourSegment = 0xB800;
 
 // What stands behind a text memory segment.
 enum class TextMemory : uint8_t {
-  Absent,  // no adapter: every byte reads FFh, writes are lost
-  Screen,  // the cells of the console's Screen
-  Held,    // the cells a test put into the memory's Held array
+  Standard,  // as the PC starts: no adapter at B000h, the console's screen at B800h
+  Absent,    // no adapter: every byte reads FFh, writes are lost
+  Screen,    // the cells of the console's Screen
+  Held,      // the cells a test put into the memory's Held array
 };
 
+// All zero at the start, so that the simulated PC, with its 64 KiB of
+// ports, takes no room in the program file and memory only where a run
+// touches it.
 struct VideoMemory {
-  TextMemory Backing = TextMemory::Absent;
+  TextMemory Backing = TextMemory::Standard;
   uint16_t Held[TextScreen::MaxCells] = {};
 };
 
@@ -64,15 +68,16 @@ struct PcEvent {
   friend bool operator==(const PcEvent&, const PcEvent&) = default;
 };
 
+// What a run touches stands first, the memories' cells and the ports last.
 struct SimulatedPc {
-  VideoMemory Mono;                            // B000h: no adapter
-  VideoMemory Colour{TextMemory::Screen, {}};  // B800h: the console's screen
-  InterruptAnswer Answer = nullptr;            // none: plain DOS
-  std::vector<InterruptCall> InterruptCalls;   // in the order made
+  InterruptAnswer Answer = nullptr;           // none: plain DOS
+  std::vector<InterruptCall> InterruptCalls;  // in the order made
+  bool InterruptsDisabled = false;            // the interrupt flag clear (CLI)
+  uint32_t Vectors[256] = {};                 // segment high, offset low
+  std::vector<PcEvent> Events;                // port accesses and vector changes, in order
+  VideoMemory Mono;                           // B000h
+  VideoMemory Colour;                         // B800h
   uint8_t Ports[65536] = {};
-  bool InterruptsEnabled = true;
-  uint32_t Vectors[256] = {};   // segment high, offset low
-  std::vector<PcEvent> Events;  // port accesses and vector changes, in order
 };
 extern SimulatedPc Pc;
 

@@ -11,6 +11,11 @@
 
 namespace Host {
 
+namespace {
+// The entries read last, for the one directory being read.
+alignas(8) char Entries[32768];
+}  // namespace
+
 uint8_t OpenDirectory(DirReader& reader, const char* path) {
   reader.Pos = reader.End = 0;
   reader.Handle = Sys.open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
@@ -23,13 +28,13 @@ bool NextEntry(DirReader& reader, std::string_view& name, uint8_t& code) {
   code = 0;
   if (reader.Handle < 0) return false;
   if (reader.Pos >= reader.End) {
-    ssize_t got = Sys.getdents64(reader.Handle, reader.Buffer, sizeof reader.Buffer);
+    ssize_t got = Sys.getdents64(reader.Handle, Entries, sizeof Entries);
     if (got < 0) code = DosErrorFromHost(errno, HostOp::Read);
     if (got <= 0) return false;
     reader.Pos = 0;
     reader.End = static_cast<std::size_t>(got);
   }
-  const auto* entry = reinterpret_cast<const dirent64*>(reader.Buffer + reader.Pos);
+  const auto* entry = reinterpret_cast<const dirent64*>(Entries + reader.Pos);
   reader.Pos += entry->d_reclen;
   name = entry->d_name;
   return true;

@@ -1,6 +1,8 @@
-// Reading a directory's entries straight from the kernel into a buffer on
-// the stack: a look-up in a directory of the game's few files costs its
-// system calls, not an allocation.
+// Reading a directory's entries straight from the kernel into one buffer
+// of the program's: a look-up in a directory of the game's few files costs
+// its system calls, not an allocation, and the buffer takes memory only as
+// far as the kernel fills it (on the stack, each of its pages would be
+// touched as the frame is made). The program reads one directory at a time.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +15,6 @@ struct DirReader {
   int Handle = -1;
   std::size_t Pos = 0;
   std::size_t End = 0;
-  alignas(8) char Buffer[32768];
 };
 
 // 0, or the DOS code of a failure; a directory that is missing, is no

@@ -61,7 +61,7 @@ TEST_F(CommPortTest, ClosedPortTouchesNothingAndTheEarlierRoutineStillRuns) {
   RunExitRoutines();
   EXPECT_EQ(EarlierRoutineCalls, 1);
   EXPECT_TRUE(Pc.Events.empty());
-  EXPECT_TRUE(Pc.InterruptsEnabled);
+  EXPECT_FALSE(Pc.InterruptsDisabled);
   for (uint32_t vector : Pc.Vectors) EXPECT_EQ(vector, 0u);
 }
 
@@ -108,7 +108,7 @@ TEST_P(RestoreTest, HandsThePortBackInOrder) {
       {K::PortWrite, p.Lcr, 0x03, true},        {K::SetVector, p.Vector, 0xF000FEA5, true},
   };
   EXPECT_EQ(Pc.Events, expected);
-  EXPECT_TRUE(Pc.InterruptsEnabled);
+  EXPECT_FALSE(Pc.InterruptsDisabled);
   EXPECT_EQ(Pc.Vectors[p.Vector], 0xF000FEA5u);
   EXPECT_FALSE(PortOpen);
 

@@ -95,7 +95,7 @@ TEST_F(PcTest, ATestSlotAnswersInsteadOfDos) {
 TEST_F(PcTest, PortsFlagAndVectorsAreRecordedInOrder) {
   Pc.Ports[0x21] = 0xB8;
   DisableInterrupts();
-  EXPECT_FALSE(Pc.InterruptsEnabled);
+  EXPECT_TRUE(Pc.InterruptsDisabled);
   uint8_t mask = PortIn(0x21);
   PortOut(0x3F9, 0x0F);
   EnableInterrupts();
@@ -105,7 +105,7 @@ TEST_F(PcTest, PortsFlagAndVectorsAreRecordedInOrder) {
   EXPECT_EQ(Pc.Ports[0x3F9], 0x0F);
   EXPECT_EQ(PortIn(0x3F9), 0x0F);
   EXPECT_EQ(Pc.Vectors[0x0C], 0xF000FF53u);
-  EXPECT_TRUE(Pc.InterruptsEnabled);
+  EXPECT_FALSE(Pc.InterruptsDisabled);
   std::vector<PcEvent> expected = {
       {PcEvent::Kind::PortRead, 0x21, 0xB8, false},
       {PcEvent::Kind::PortWrite, 0x3F9, 0x0F, false},
