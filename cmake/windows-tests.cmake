@@ -1,18 +1,8 @@
 # The host-contract suite and the tests of the Windows host layer, built with
-# GoogleTest from Debian's sources for the cross compiler and run
-# under wine. The end-to-end suite runs from a native build against the
-# Windows programs (scripts/test-windows.sh).
-set(MORALFIX_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources to build for Windows")
-if(NOT EXISTS ${MORALFIX_GOOGLETEST_SOURCE}/CMakeLists.txt)
-  message(FATAL_ERROR "GoogleTest sources are needed for the Windows tests: apt-get install googletest, "
-                      "or configure with -DBUILD_TESTING=OFF to build the programs alone")
-endif()
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(${MORALFIX_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-# Not our code: its warnings are not ours to fix.
-target_compile_options(gtest PRIVATE -w)
-target_compile_options(gtest_main PRIVATE -w)
+# GoogleTest for the target and run under wine. The end-to-end suite runs
+# from a native build against the Windows programs (scripts/test-windows.sh).
+include(${CMAKE_CURRENT_LIST_DIR}/googletest-source.cmake)
+
 include(GoogleTest)
 
 find_program(MORALFIX_WINE wine)

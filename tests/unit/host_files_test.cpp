@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/text_file.h"
+#include "support/read_whole_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -15,14 +16,6 @@ class HostFiles : public ::testing::Test {
   CurrentDirectory Cwd{Dir.Path};
   RecordFile F;
 
-  std::string ReadAll(std::string_view name) {
-    Assign(F, name);
-    Reset(F, 1);
-    std::string s(static_cast<std::size_t>(FileSize(F)), '\0');
-    if (!s.empty()) BlockRead(F, s.data(), static_cast<uint16_t>(s.size()));
-    Close(F);
-    return s;
-  }
   // Leaves the new file open.
   void WriteNew(std::string_view name, std::string_view bytes) {
     Assign(F, name);
@@ -39,7 +32,7 @@ class HostFiles : public ::testing::Test {
 
 TEST_F(HostFiles, NamesAreFoundRegardlessOfCaseAndKeepTheirSpelling) {
   Dir.Write("users.tmp", "old contents");
-  EXPECT_EQ(ReadAll("USERS.TMP"), "old contents");
+  EXPECT_EQ(ReadWholeFile("USERS.TMP"), "old contents");
   WriteNew("USERS.TMP", "new");
   Close(F);
   WriteNew("Fresh.Dat", "");
@@ -59,7 +52,7 @@ TEST_F(HostFiles, TheReadOnlyAttributeIsRefusedWithFiveAndTheFileKept) {
   Assign(log, "RO.DAT");
   EXPECT_EXIT(Append(log), ::testing::ExitedWithCode(5), "Runtime error 005 at ");
   FileMode = OpenMode::ReadOnly;
-  EXPECT_EQ(ReadAll("RO.DAT"), "keep");
+  EXPECT_EQ(ReadWholeFile("RO.DAT"), "keep");
   FileMode = OpenMode::ReadWrite;
   EXPECT_EQ(Dir.Read("RO.DAT"), "keep");
 }

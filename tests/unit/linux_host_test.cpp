@@ -7,6 +7,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/files.h"
+#include "support/read_whole_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -16,26 +17,17 @@ class LinuxHost : public ::testing::Test {
   TempDir Dir;
   CurrentDirectory Cwd{Dir.Path};
   RecordFile F;
-
-  std::string ReadAll(std::string_view name) {
-    Assign(F, name);
-    Reset(F, 1);
-    std::string s(static_cast<std::size_t>(FileSize(F)), '\0');
-    if (!s.empty()) BlockRead(F, s.data(), static_cast<uint16_t>(s.size()));
-    Close(F);
-    return s;
-  }
 };
 
 // Linux directories may hold the same name in several spellings.
 TEST_F(LinuxHost, TheExactSpellingWinsThenTheFirstInByteOrder) {
   Dir.Write("game.dat", "lower");
   Dir.Write("Game.Dat", "mixed");
-  EXPECT_EQ(ReadAll("GAME.DAT"), "mixed");  // "Game.Dat" < "game.dat" in byte order
+  EXPECT_EQ(ReadWholeFile("GAME.DAT"), "mixed");  // "Game.Dat" < "game.dat" in byte order
   Dir.Write("DATA.DAT", "exact");
   Dir.Write("data.dat", "lower");
-  EXPECT_EQ(ReadAll("DATA.DAT"), "exact");
-  EXPECT_EQ(ReadAll("data.dat"), "lower");
+  EXPECT_EQ(ReadWholeFile("DATA.DAT"), "exact");
+  EXPECT_EQ(ReadWholeFile("data.dat"), "lower");
 }
 
 // Once found, a name stays with its file for the run: a second spelling
@@ -43,13 +35,13 @@ TEST_F(LinuxHost, TheExactSpellingWinsThenTheFirstInByteOrder) {
 // removes is looked up afresh at the next open.
 TEST_F(LinuxHost, ANamesFileHoldsForTheRunUntilItNoLongerOpens) {
   Dir.Write("game.dat", "lower");
-  EXPECT_EQ(ReadAll("GAME.DAT"), "lower");
+  EXPECT_EQ(ReadWholeFile("GAME.DAT"), "lower");
   Dir.Write("GAME.DAT", "exact");
-  EXPECT_EQ(ReadAll("GAME.DAT"), "lower");
+  EXPECT_EQ(ReadWholeFile("GAME.DAT"), "lower");
   std::filesystem::remove(Dir / "game.dat");
-  EXPECT_EQ(ReadAll("GAME.DAT"), "exact");
+  EXPECT_EQ(ReadWholeFile("GAME.DAT"), "exact");
   std::filesystem::rename(Dir / "GAME.DAT", Dir / "Game.dat");
-  EXPECT_EQ(ReadAll("GAME.DAT"), "exact");  // the file itself, under its new spelling
+  EXPECT_EQ(ReadWholeFile("GAME.DAT"), "exact");  // the file itself, under its new spelling
   std::filesystem::remove(Dir / "Game.dat");
   Assign(F, "GAME.DAT");
   EXPECT_EXIT(Reset(F, 1), ::testing::ExitedWithCode(2), "Runtime error 002 at ");
@@ -59,11 +51,11 @@ TEST_F(LinuxHost, ANamesFileHoldsForTheRunUntilItNoLongerOpens) {
 // was found: the next open looks it up afresh.
 TEST_F(LinuxHost, TheProgramsOwnChangesOfANameForgetItsFile) {
   Dir.Write("game.dat", "lower");
-  EXPECT_EQ(ReadAll("GAME.DAT"), "lower");
+  EXPECT_EQ(ReadWholeFile("GAME.DAT"), "lower");
   Dir.Write("GAME.DAT", "exact");
   Assign(F, "GAME.DAT");
   Erase(F);  // deletes the exact spelling, which a fresh look-up finds
-  EXPECT_EQ(ReadAll("GAME.DAT"), "lower");
+  EXPECT_EQ(ReadWholeFile("GAME.DAT"), "lower");
   EXPECT_FALSE(Dir.Exists("GAME.DAT"));
 
   // A replacement renames its new file over the old one: "game.dat" keeps
@@ -72,7 +64,7 @@ TEST_F(LinuxHost, TheProgramsOwnChangesOfANameForgetItsFile) {
   RewriteReplacement(F, "GAME.DAT", 1);
   BlockWrite(F, "new", 3);
   CloseAndReplace(F, "GAME.DAT");
-  EXPECT_EQ(ReadAll("GAME.DAT"), "new");
+  EXPECT_EQ(ReadWholeFile("GAME.DAT"), "new");
   EXPECT_EQ(Dir.Names(), "game.dat");
 }
 
