@@ -22,9 +22,6 @@ enum class TextMemory : uint8_t {
   Held,      // the cells a test put into the memory's Held array
 };
 
-// All zero at the start, so that the simulated PC, with its 64 KiB of
-// ports, takes no room in the program file and memory only where a run
-// touches it.
 struct VideoMemory {
   TextMemory Backing = TextMemory::Standard;
   uint16_t Held[TextScreen::MaxCells] = {};
@@ -68,7 +65,9 @@ struct PcEvent {
   friend bool operator==(const PcEvent&, const PcEvent&) = default;
 };
 
-// What a run touches stands first, the memories' cells and the ports last.
+// All zero at the start, so that the simulated PC, with its 64 KiB of
+// ports, takes no room in the program file and memory only where a run
+// touches it; what a run touches stands first, the cells and ports last.
 struct SimulatedPc {
   InterruptAnswer Answer = nullptr;           // none: plain DOS
   std::vector<InterruptCall> InterruptCalls;  // in the order made
