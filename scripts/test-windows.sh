@@ -24,7 +24,10 @@ export WINEPREFIX=$root/build-windows/wine-prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
-# (A server that is running already for the prefix is used as it is.)
+# (A server that is running already for the prefix is used as it is.) The
+# server is keyed by the prefix's folder, which must be there for it to
+# start: without it, each run would start and stop a server of its own.
+mkdir -p "$WINEPREFIX"
 wineserver --persistent </dev/null >/dev/null 2>&1 || true
 trap 'wineserver --kill </dev/null >/dev/null 2>&1 || true' EXIT
 wineboot </dev/null >/dev/null 2>&1
