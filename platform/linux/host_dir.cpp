@@ -13,11 +13,11 @@ namespace Host {
 
 namespace {
 
-// The DOS attribute byte of a host entry: a directory or a file, read-only
-// without the owner's write bit.
+// The DOS attribute byte of a host entry: a directory or a file, and
+// whether it is read-only.
 bool EntryOf(const struct stat& st, std::string_view name, uint8_t attrMask, DirEntry& entry) {
   uint8_t attr = S_ISDIR(st.st_mode) ? FileAttr::Directory : FileAttr::Archive;
-  if ((st.st_mode & S_IWUSR) == 0) attr |= FileAttr::ReadOnly;
+  if (IsReadOnly(st)) attr |= FileAttr::ReadOnly;
   if (!FoundUnderMask(attr, attrMask)) return false;
   entry.Attr = attr;
   entry.Size = static_cast<int32_t>(static_cast<uint32_t>(st.st_size));

@@ -29,12 +29,6 @@ uint8_t Fail(HostOp op, const HostName& name) {
   return DosErrorFromHost(err, op, err == ENOENT && MissingError(name) == DosError::PathNotFound);
 }
 
-// The DOS read-only attribute is the owner's write bit, and holds for root
-// too.
-uint8_t WriteRefusal(const struct stat& st) {
-  return RefuseForWriting(S_ISDIR(st.st_mode), (st.st_mode & S_IWUSR) == 0);
-}
-
 // Whether the process may write every file (root, or the capability
 // CAP_DAC_OVERRIDE), asked once: a process that may not is refused by the
 // kernel itself when it opens a file it may not write (EACCES, 5), which is

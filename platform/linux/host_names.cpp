@@ -24,10 +24,6 @@ void Set(HostPath& path, std::string_view a, std::string_view b = {}) {
   path.Length = n;
 }
 
-}  // namespace
-
-namespace {
-
 struct Resolution {
   char Dos[MaxFileName];
   std::size_t DosLength = 0;

@@ -1,5 +1,5 @@
 // DOS names on a Linux directory: "\" as a separator, the first 79
-// characters, and case-insensitive look-up. Names are built in fixed buffers:
+// characters, case-insensitive look-up, and the read-only attribute. Names are built in fixed buffers:
 // the planet loop opens files two hundred times and should cost its system
 // calls, not allocations.
 #pragma once
@@ -10,7 +10,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/host_common.h"
+
 namespace Host {
+
+// The DOS read-only attribute is the owner's write bit, and holds for root
+// too.
+inline bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+// 5 for a directory or a read-only file that is to be written, else 0.
+inline uint8_t WriteRefusal(const struct stat& st) { return RefuseForWriting(S_ISDIR(st.st_mode), IsReadOnly(st)); }
 
 // Room for a DOS name's directory part and any host entry name.
 inline constexpr std::size_t MaxHostPath = 80 + 256;
@@ -46,7 +54,9 @@ bool IsMissing(int hostError);
 // the program gives it) was opened under, so that later opens go straight
 // to it. The opener forgets it when that path no longer opens, and the
 // program's own creates, deletes and renames forget every name of that
-// spelling in any case. Directory searches do not use it.
+// spelling in any case. Directory searches read the directory each time,
+// never going by it; the file a search finds is remembered for the opens
+// that follow.
 const HostPath* RememberedPath(std::string_view dosName);
 void Remember(std::string_view dosName, const HostPath& path);
 void Forget(std::string_view dosName);

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,8 +103,8 @@ uint8_t WorkAsDirectoryOwner() {
   if (Sys.setgroups(groups.size(), groups.data()) != 0 || Sys.setresgid(dir.st_gid, dir.st_gid, dir.st_gid) != 0 ||
       Sys.setresuid(dir.st_uid, dir.st_uid, dir.st_uid) != 0) {
     // Whatever the kernel's reason, the run may not go on as root: access
-    // denied.
-    DosErrorFromHost(errno, HostOp::Other);
+    // denied, with the kernel's words for the failure line.
+    NoteReason(std::strerror(errno));
     return DosError::AccessDenied;
   }
   return 0;

@@ -10,7 +10,6 @@
 
 #include "platform/dos_error.h"
 #include "platform/host.h"
-#include "platform/host_common.h"
 #include "platform/linux/host_calls.h"
 #include "platform/linux/host_names.h"
 
@@ -84,7 +83,7 @@ uint8_t Finish(int fd) {
   if (!oldExists && errno != ENOENT) return Failed(HostOp::Other);
   if (oldExists) {
     // A read-only old file is not replaced, as DOS would not delete it.
-    if (uint8_t code = RefuseForWriting(S_ISDIR(old.st_mode), (old.st_mode & S_IWUSR) == 0); code != 0) return code;
+    if (uint8_t code = WriteRefusal(old); code != 0) return code;
     if (uint8_t code = TakeOver(fd, old); code != 0) return code;
   }
   Replacement.Fd = -1;
