@@ -79,6 +79,12 @@ RunResult RunAndBreakWhenBlocked(const TempDir& dir, std::size_t room, int signa
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(queued, capacity) << "the program never filled its output";
   kill(pid, signal);
+  // Under wine a Ctrl-C runs the program's handler in a thread that wine
+  // starts for it, and a program that ends while that thread is still
+  // starting is killed by wine (status 137), which Windows never does. The
+  // program stays blocked on its full output until the pipe is read, so a
+  // moment here lets the handler's thread come and go first.
+  if (WindowsPrograms()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
   std::string output = ReadAll(out[0]);
   result.Err = AsTested(MoralfixPath, ReadAll(err[0]));
