@@ -94,7 +94,7 @@ void LoadGameConfig() {
     Beep();
     Beep();
     Beep();
-    SayWhatFailed("no VANTORRA.CFG in " + Host::CurrentDirectoryName());
+    SayWhatFailed("no VANTORRA.CFG", Host::NotAFileReason("VANTORRA.CFG"));
     Halt(99);
   }
   TextFile cfg;

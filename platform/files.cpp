@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <string>
+
 #include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/host.h"
@@ -29,6 +31,14 @@ void MustBeOpen(const RecordFile& f, std::string_view action, Place where) {
 }
 
 int64_t ByteOffset(const RecordFile& f, int64_t record) { return record * f.RecordSize; }
+
+// A record read short names the record, counted from 1, and the file's size,
+// so that a sysop sees how far the file reaches.
+std::string ShortReadReason(const RecordFile& f, uint16_t count, int32_t record) {
+  int64_t size = 0;
+  if (count != 1 || Host::SizeOf(f.Handle, size) != 0) return "the file ends before the record";
+  return "record " + std::to_string(record + 1) + " ends past the end of the file (" + std::to_string(size) + " bytes)";
+}
 
 int32_t FilePos(RecordFile& f, Place where) {
   MustBeOpen(f, "find the position in", where);
@@ -101,8 +111,9 @@ void BlockRead(RecordFile& f, void* buffer, uint16_t count, Place where) {
   std::size_t want = static_cast<std::size_t>(count) * f.RecordSize;
   std::size_t got = 0;
   CheckFile(Host::ReadAt(f.Handle, ByteOffset(f, f.Position), buffer, want, got), where, "read", f.Name);
+  int32_t first = f.Position;
   f.Position += static_cast<int32_t>(got / f.RecordSize);
-  if (got != want) FailFile(DosError::DiskReadError, where, "read", f.Name, "the file ends before the record");
+  if (got != want) FailFile(DosError::DiskReadError, where, "read", f.Name, ShortReadReason(f, count, first));
 }
 
 void BlockWrite(RecordFile& f, const void* buffer, uint16_t count, Place where) {

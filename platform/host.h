@@ -105,8 +105,16 @@ uint8_t WorkAsDirectoryOwner();
 // A file system that cannot lock is no failure: `locked` tells. A break
 // ends the wait with 0, the flag left for the caller.
 uint8_t LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked);
-// The current directory as the host names it, for messages.
+// The current directory as the host names it, for messages: its physical
+// full path, "." when it cannot be had.
 std::string CurrentDirectoryName();
+// The user the run works as, by name (by number where the system has none),
+// when it switched to another than the one that started it; else empty.
+std::string WorkingAs();
+// Why a name that the program looks for is no file it can use, when
+// something else stands under it: "it is a directory", or a link that leads
+// to nothing; empty when nothing stands there.
+std::string NotAFileReason(std::string_view dosName);
 // Gives the standard streams that are closed a stand-in that takes no
 // writes, so that no file the program opens takes their place.
 void GuardStandardStreams();
@@ -123,6 +131,9 @@ extern const std::string_view LineEnd;
 uint8_t WriteStandardOutput(const char* bytes, std::size_t count);
 uint8_t CloseStandardOutput();
 void WriteStandardError(std::string_view text);
+// Whether standard error is the system journal's stream (systemd names it
+// in JOURNAL_STREAM), which takes a priority in front of a line.
+bool StandardErrorIsJournal();
 
 // Date and time of day from one instant. A clock that cannot be read reads
 // as DOS's first day, 1 January 1980 at midnight.

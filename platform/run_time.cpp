@@ -87,16 +87,51 @@ std::string_view DosMeaning(uint8_t code) {
   }
 }
 
+// A name from a file, the command line or the host may hold any byte: the
+// line stays one line of printable text, every control character, 127 and
+// every byte above it written as \xNN. Backslashes stay, since DOS and
+// Windows paths are made of them.
+std::string Printable(std::string_view text) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  std::string printable;
+  printable.reserve(text.size());
+  for (char c : text) {
+    auto byte = static_cast<uint8_t>(c);
+    if (byte >= 32 && byte < 127) {
+      printable += c;
+    } else {
+      printable += "\\x";
+      printable += Hex[byte >> 4];
+      printable += Hex[byte & 15];
+    }
+  }
+  return printable;
+}
+
+// "moralfix: <game directory>: <what failed>: <why>[, working as <user>]
+// (status N)": on a board of several games a cron mail says which game, and
+// a root run that works as the game's owner says whose rights were refused.
 void SayHowItEnded() {
-  char line[sizeof WhatFailed + 64];
-  int n;
-  if (WhatFailed[0] != '\0')
-    n = std::snprintf(line, sizeof line, "moralfix: %s (status %u)", WhatFailed, static_cast<unsigned>(ExitCode));
-  else
-    n = std::snprintf(line, sizeof line, "moralfix: run-time error %03u: %.*s (status %u)",
-                      static_cast<unsigned>(ExitCode), static_cast<int>(DosMeaning(ExitCode).size()),
-                      DosMeaning(ExitCode).data(), static_cast<unsigned>(ExitCode));
-  std::string text(line, static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1);
+  std::string what = Host::CurrentDirectoryName();
+  what += ": ";
+  if (WhatFailed[0] != '\0') {
+    what += WhatFailed;
+  } else {
+    what += "run-time error ";
+    char code[4];
+    std::snprintf(code, sizeof code, "%03u", static_cast<unsigned>(ExitCode));
+    what += code;
+    what += ": ";
+    what += DosMeaning(ExitCode);
+  }
+  if (std::string user = Host::WorkingAs(); !user.empty()) {
+    what += ", working as ";
+    what += user;
+  }
+  // The journal files a line that starts with <3> as an error.
+  std::string text = Host::StandardErrorIsJournal() ? "<3>moralfix: " : "moralfix: ";
+  text += Printable(what);
+  text += " (status " + std::to_string(ExitCode) + ")";
   text += Host::LineEnd;
   Host::WriteStandardError(text);
 }

@@ -16,13 +16,13 @@ void StartRunTime(int argc, char** argv) {
   Host::InstallBreakHandlers();
   SetCommandLine(argc, argv);
   if (uint8_t code = Host::WorkAsDirectoryOwner(); code != 0) {
-    SayWhatFailed("work as the owner of the game directory " + Host::CurrentDirectoryName(), Host::LastFailure.Reason);
+    SayWhatFailed("work as the owner of the game directory", Host::LastFailure.Reason);
     RunError(code);
   }
   uint8_t code = Host::LockCurrentDirectory(LockWaitMilliseconds, DirectoryLocked);
   CheckBreak();
   if (code != 0) {
-    SayWhatFailed("lock the game directory " + Host::CurrentDirectoryName(), Host::LastFailure.Reason);
+    SayWhatFailed("lock the game directory", Host::LastFailure.Reason);
     RunError(code);
   }
 }

@@ -11,7 +11,8 @@ uint8_t DosErrorFromHost(int hostError, HostOp op, bool pathMissing) {
   switch (hostError) {
     case 0: return 0;
     case ENOENT: return pathMissing ? DosError::PathNotFound : DosError::FileNotFound;
-    case ENOTDIR: return DosError::PathNotFound;
+    case ENOTDIR:
+    case ELOOP: return DosError::PathNotFound;
     case EMFILE:
     case ENFILE: return DosError::TooManyOpenFiles;
     case EACCES:

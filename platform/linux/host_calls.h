@@ -1,7 +1,7 @@
 // Every system call of the Linux host layer goes through this one table of
 // named rows: files, directories, the standard streams, the terminal's bell,
 // the clock, the wait, the signal handlers, the lock, the ids of the
-// process and the end of the process. A
+// process, the links and the end of the process. A
 // test swaps a row by name (makes its Nth call fail) and puts the table
 // back from RealSys.
 #pragma once
@@ -48,6 +48,11 @@ struct HostCalls {
   // Directory entries into a buffer, as the kernel gives them; 0 at the end.
   SysCall<ssize_t(int fd, void* buffer, size_t length)> getdents64;
   SysCall<ssize_t(const char* path, char* buffer, size_t size)> readlink;
+  // A link's text through a handle of the link itself (O_PATH), so that the
+  // link whose owner was checked is the one that is read.
+  SysCall<ssize_t(int fd, const char* path, char* buffer, size_t size)> readlinkat;
+  // The file creation mask: set, and put back at once, to learn it.
+  SysCall<mode_t(mode_t mask)> umask;
   SysCall<char*(const char* path, char* resolved)> realpath;
   SysCall<int(clockid_t clock, struct timespec* now)> clock_gettime;
   SysCall<struct tm*(const time_t* time, struct tm* local)> localtime_r;
@@ -88,6 +93,8 @@ void ForEachHostCall(Visit&& visit) {
   visit.template operator()<&HostCalls::setresuid>();
   visit.template operator()<&HostCalls::getdents64>();
   visit.template operator()<&HostCalls::readlink>();
+  visit.template operator()<&HostCalls::readlinkat>();
+  visit.template operator()<&HostCalls::umask>();
   visit.template operator()<&HostCalls::realpath>();
   visit.template operator()<&HostCalls::clock_gettime>();
   visit.template operator()<&HostCalls::localtime_r>();

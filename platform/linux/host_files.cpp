@@ -9,6 +9,7 @@
 #include "platform/host.h"
 #include "platform/host_common.h"
 #include "platform/linux/host_calls.h"
+#include "platform/linux/host_links.h"
 #include "platform/linux/host_names.h"
 
 namespace Host {
@@ -79,8 +80,12 @@ uint8_t Opened(int fd, bool forWriting, const HostPath& path, std::string_view d
 uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
   int flags = (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC;
   // A name found before goes straight to its file, as long as that opens.
+  int fd = -1;
   if (const HostPath* known = RememberedPath(dosName)) {
-    int fd = Sys.open(known->c_str(), flags, 0);
+    if (uint8_t code = OpenEntry(known->c_str(), flags, fd); code != 0) {
+      NoteOpened(*known, dosName);
+      return code;
+    }
     if (fd >= 0) return Opened(fd, forWriting, *known, dosName, handle);
     if (errno != ENOENT) {
       int err = errno;
@@ -94,15 +99,19 @@ uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
   // The exact spelling costs no directory listing, unless the game's files
   // are spelled otherwise.
   HostPath path = name.Full;
-  int fd = -1;
   errno = ENOENT;
-  if (!SpellingsDiffer()) fd = Sys.open(path.c_str(), flags, 0);
-  if (fd < 0 && errno == ENOENT) {
+  uint8_t refused = 0;
+  if (!SpellingsDiffer()) refused = OpenEntry(path.c_str(), flags, fd);
+  if (refused == 0 && fd < 0 && errno == ENOENT) {
     HostPath spelling;
     if (uint8_t code = FindSpelling(name, spelling); code != 0) return code;
     if (spelling.empty()) return MissingError(name);
     path = name.WithBase(spelling.View());
-    fd = Sys.open(path.c_str(), flags, 0);
+    refused = OpenEntry(path.c_str(), flags, fd);
+  }
+  if (refused != 0) {
+    NoteOpened(path, name.Full.View());
+    return refused;
   }
   if (fd < 0) {
     uint8_t code = Fail(HostOp::Other, name);
@@ -117,17 +126,34 @@ uint8_t CreateFile(std::string_view dosName, Handle& handle) {
   Forget(dosName);
   HostName name = SplitName(dosName);
   if (name.Base().empty()) return MissingError(name);
-  HostPath path;
-  struct stat st;
-  if (uint8_t code = ExistingPath(name, path, &st); code != 0) return code;
-  // Never empty a read-only file or a directory before refusing it.
-  if (!path.empty()) {
-    if (uint8_t code = WriteRefusal(st); code != 0) return code;
-  } else {
-    path = name.Full;
+  GameFile file;
+  if (uint8_t code = FindGameFile(name, file); code != 0) return code;
+  if (file.Exists) {
+    // Never empty a read-only file or a directory before refusing it.
+    if (uint8_t code = WriteRefusal(file.Status); code != 0) return code;
+    int fd = Sys.open(file.File.c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0) return Fail(HostOp::Other, name);
+    handle = fd;
+    return 0;
   }
-  int fd = Sys.open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return Fail(HostOp::Other, name);
+  // A new file, where the name or its link leads: writable by whoever may
+  // write the game's files, whatever the umask.
+  mode_t mode = 0;
+  if (uint8_t code = NewFileMode(mode); code != 0) return code;
+  int fd = Sys.open(file.File.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) {
+    // The file itself is to be made: missing, its directory is (a link's
+    // target on a disk that is not mounted).
+    int err = errno;
+    if (file.Link) NoteHostFile(file.File);
+    return DosErrorFromHost(err, HostOp::Other, err == ENOENT);
+  }
+  if (Sys.fchmod(fd, mode) != 0) {
+    uint8_t code = DosErrorFromHost(errno, HostOp::Other);
+    Sys.close(fd);
+    Sys.unlink(file.File.c_str());
+    return code;
+  }
   handle = fd;
   return 0;
 }

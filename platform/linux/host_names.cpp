@@ -118,12 +118,13 @@ bool OtherSpellingsFound;
 
 bool SpellingsDiffer() { return OtherSpellingsFound; }
 
-uint8_t ExistingPath(const HostName& name, HostPath& path, struct stat* st) {
+uint8_t ExistingPath(const HostName& name, HostPath& path, struct stat* st, bool followLinks) {
   struct stat ignored;
   if (st == nullptr) st = &ignored;
+  auto statusOf = [&](const char* entry) { return followLinks ? Sys.stat(entry, st) : Sys.lstat(entry, st); };
   path = HostPath{};
   if (!OtherSpellingsFound) {
-    if (Sys.stat(name.Full.c_str(), st) == 0) {
+    if (statusOf(name.Full.c_str()) == 0) {
       path = name.Full;
       return 0;
     }
@@ -136,7 +137,7 @@ uint8_t ExistingPath(const HostName& name, HostPath& path, struct stat* st) {
     OtherSpellingsFound = true;
     NoteHostFile(candidate.View());
   }
-  if (Sys.stat(candidate.c_str(), st) != 0) return IsMissing(errno) ? 0 : DosErrorFromHost(errno, HostOp::Other);
+  if (statusOf(candidate.c_str()) != 0) return IsMissing(errno) ? 0 : DosErrorFromHost(errno, HostOp::Other);
   path = candidate;
   return 0;
 }

@@ -63,8 +63,10 @@ void Forget(std::string_view dosName);
 
 // The host path of an existing entry: the exact spelling, else the first
 // other spelling in byte order; empty when there is none. The directory is
-// read anew each time. Returns 0 or a DOS code.
-uint8_t ExistingPath(const HostName& name, HostPath& path, struct stat* st = nullptr);
+// read anew each time. The status is that of the file a link leads to (a
+// link to nothing is no entry), or with followLinks false that of the entry
+// itself. Returns 0 or a DOS code.
+uint8_t ExistingPath(const HostName& name, HostPath& path, struct stat* st = nullptr, bool followLinks = true);
 // True once a name was found spelled otherwise than the program spells it:
 // look-ups then read the directory first, which finds the exact spelling
 // too, instead of trying it first.

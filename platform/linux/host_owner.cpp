@@ -18,6 +18,7 @@
 #include "platform/dos_error.h"
 #include "platform/host.h"
 #include "platform/linux/host_calls.h"
+#include "platform/linux/host_owner.h"
 
 namespace Host {
 
@@ -61,21 +62,36 @@ void ForEachEntry(const std::string& text, Visit&& visit) {
 
 unsigned long Number(std::string_view field) { return std::strtoul(std::string(field).c_str(), nullptr, 10); }
 
+// The first entry of /etc/passwd with the user's number.
+template <typename Visit>
+void ForUserEntry(uid_t user, Visit&& visit) {
+  bool found = false;
+  ForEachEntry(ReadWhole("/etc/passwd"), [&](const std::vector<std::string_view>& f) {
+    if (!found && f.size() >= 4 && !f[2].empty() && Number(f[2]) == user) {
+      found = true;
+      visit(f);
+    }
+  });
+}
+
+// Set by the switch of user; until then the run is who started it.
+bool Switched;
+uid_t SwitchedTo;
+std::string SwitchedName;
+
 // The directory's group first, then the user's own group and every group
-// that names the user as a member.
-std::vector<gid_t> GroupsOf(uid_t user, gid_t directoryGroup) {
+// that names the user as a member; the user's name on the way.
+std::vector<gid_t> GroupsOf(uid_t user, gid_t directoryGroup, std::string& name) {
   std::vector<gid_t> groups{directoryGroup};
   auto add = [&](gid_t g) {
     for (gid_t known : groups)
       if (known == g) return;
     groups.push_back(g);
   };
-  std::string name;
-  ForEachEntry(ReadWhole("/etc/passwd"), [&](const std::vector<std::string_view>& f) {
-    if (name.empty() && f.size() >= 4 && !f[2].empty() && Number(f[2]) == user) {
-      name = f[0];
-      add(static_cast<gid_t>(Number(f[3])));
-    }
+  name.clear();
+  ForUserEntry(user, [&](const std::vector<std::string_view>& f) {
+    name = f[0];
+    add(static_cast<gid_t>(Number(f[3])));
   });
   if (name.empty()) return groups;
   ForEachEntry(ReadWhole("/etc/group"), [&](const std::vector<std::string_view>& f) {
@@ -98,7 +114,8 @@ uint8_t WorkAsDirectoryOwner() {
   struct stat dir;
   if (Sys.stat(".", &dir) != 0) return DosErrorFromHost(errno, HostOp::Other);
   if (dir.st_uid == 0) return 0;
-  std::vector<gid_t> groups = GroupsOf(dir.st_uid, dir.st_gid);
+  std::string name;
+  std::vector<gid_t> groups = GroupsOf(dir.st_uid, dir.st_gid, name);
   // The groups first: once the user's ids are taken, they may not be set.
   if (Sys.setgroups(groups.size(), groups.data()) != 0 || Sys.setresgid(dir.st_gid, dir.st_gid, dir.st_gid) != 0 ||
       Sys.setresuid(dir.st_uid, dir.st_uid, dir.st_uid) != 0) {
@@ -107,7 +124,26 @@ uint8_t WorkAsDirectoryOwner() {
     NoteReason(std::strerror(errno));
     return DosError::AccessDenied;
   }
+  Switched = true;
+  SwitchedTo = dir.st_uid;
+  SwitchedName = name.empty() ? std::to_string(dir.st_uid) : name;
   return 0;
+}
+
+uid_t RunUser() { return Switched ? SwitchedTo : static_cast<uid_t>(Sys.getauxval(AT_EUID)); }
+
+std::string UserName(uid_t user) {
+  std::string name;
+  ForUserEntry(user, [&](const std::vector<std::string_view>& f) { name = f[0]; });
+  return name.empty() ? std::to_string(user) : name;
+}
+
+std::string WorkingAs() { return Switched ? SwitchedName : std::string(); }
+
+bool MayFollowLinkOf(uid_t owner) {
+  if (owner == 0 || owner == RunUser()) return true;
+  struct stat dir;
+  return Sys.stat(".", &dir) == 0 && dir.st_uid == owner;
 }
 
 }  // namespace Host

@@ -1,11 +1,13 @@
 // Console streams, clock, speaker, signals and the process on a Linux host.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "platform/dos_error.h"
@@ -63,6 +65,22 @@ uint8_t CloseStandardOutput() {
 
 // Nothing is left to tell of a failure to write the error line itself.
 void WriteStandardError(std::string_view text) { WriteAll(2, text.data(), text.size()); }
+
+// systemd gives a service's standard error the journal's stream and names
+// it "DEVICE:INODE" in JOURNAL_STREAM; a stream that merely inherited the
+// variable is another file.
+bool StandardErrorIsJournal() {
+  const char* named = std::getenv("JOURNAL_STREAM");
+  if (named == nullptr) return false;
+  char* end = nullptr;
+  unsigned long long device = std::strtoull(named, &end, 10);
+  if (end == named || *end != ':') return false;
+  const char* inodeText = end + 1;
+  unsigned long long inode = std::strtoull(inodeText, &end, 10);
+  if (end == inodeText || *end != '\0') return false;
+  struct stat st;
+  return Sys.fstat(2, &st) == 0 && st.st_dev == device && st.st_ino == inode;
+}
 
 DosDateTime LocalClock() {
   timespec now;

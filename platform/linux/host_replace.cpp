@@ -2,7 +2,6 @@
 // (beside a link's target), created exclusively, given the old file's
 // owner, group and permission bits, renamed over it in one step.
 #include <fcntl.h>
-#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include "platform/dos_error.h"
 #include "platform/host.h"
 #include "platform/linux/host_calls.h"
+#include "platform/linux/host_links.h"
 #include "platform/linux/host_names.h"
 
 namespace Host {
@@ -35,22 +35,12 @@ std::string DirectoryOf(const std::string& path) {
 uint8_t Failed(HostOp op) { return DosErrorFromHost(errno, op); }
 
 // The file that the old name stands for: its host path, or, for a link,
-// the path of the file the link leads to.
+// the file at the end of the link's chain, which may be missing (a link to
+// a file not yet made): the new file goes there and the link stays.
 uint8_t TargetOf(std::string_view oldName, std::string& target) {
-  HostName name = SplitName(oldName);
-  HostPath path;
-  struct stat st;
-  if (uint8_t code = ExistingPath(name, path, &st); code != 0) return code;
-  if (path.empty()) {
-    target.assign(name.Full.View());
-    return 0;
-  }
-  target.assign(path.View());
-  if (Sys.lstat(path.c_str(), &st) != 0) return Failed(HostOp::Other);
-  if (!S_ISLNK(st.st_mode)) return 0;
-  char resolved[PATH_MAX];
-  if (Sys.realpath(path.c_str(), resolved) == nullptr) return Failed(HostOp::Other);
-  target = resolved;
+  GameFile file;
+  if (uint8_t code = FindGameFile(SplitName(oldName), file); code != 0) return code;
+  target = std::move(file.File);
   return 0;
 }
 
@@ -85,6 +75,11 @@ uint8_t Finish(int fd) {
     // A read-only old file is not replaced, as DOS would not delete it.
     if (uint8_t code = WriteRefusal(old); code != 0) return code;
     if (uint8_t code = TakeOver(fd, old); code != 0) return code;
+  } else {
+    mode_t mode = 0;
+    if (uint8_t code = NewFileMode(mode); code != 0) return code;
+    NoteHostFile(Replacement.Target);
+    if (Sys.fchmod(fd, mode) != 0) return Failed(HostOp::Other);
   }
   Replacement.Fd = -1;
   if (Sys.close(fd) != 0 && errno != EINTR) return Failed(HostOp::Write);
@@ -114,7 +109,10 @@ uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Ha
   }
   int fd = Sys.open(Replacement.NewPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
-    uint8_t code = Failed(HostOp::Other);
+    // Only the directory can be missing for a file that is being made: a
+    // link's target on a disk that is not mounted.
+    int err = errno;
+    uint8_t code = DosErrorFromHost(err, HostOp::Other, err == ENOENT);
     Replacement.NewPath.clear();
     return code;
   }

@@ -143,4 +143,10 @@ uint8_t DeleteFile(std::string_view dosName) {
   return 0;
 }
 
+std::string NotAFileReason(std::string_view dosName) {
+  HostName name = SplitName(dosName);
+  DWORD attributes = Sys.GetFileAttributesA(name.Path().c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && IsDirectory(attributes) ? "it is a directory" : "";
+}
+
 }  // namespace Host

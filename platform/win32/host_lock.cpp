@@ -13,6 +13,7 @@
 namespace Host {
 
 uint8_t WorkAsDirectoryOwner() { return 0; }
+std::string WorkingAs() { return {}; }
 
 void GuardStandardStreams() {}
 

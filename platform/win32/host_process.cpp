@@ -69,6 +69,9 @@ void WriteStandardError(std::string_view text) {
   WriteAll(::WriteFile, ::GetStdHandle(STD_ERROR_HANDLE), text.data(), text.size());
 }
 
+// The system journal is a Linux matter.
+bool StandardErrorIsJournal() { return false; }
+
 DosDateTime LocalClock() {
   SYSTEMTIME now;
   Sys.GetLocalTime(&now);

@@ -12,59 +12,12 @@
 
 #include <chrono>
 
-#include "e2e/fixture.h"
+#include "e2e/board_fixture.h"
 #include "support/run_program.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const std::string FaultRunPath = FAULT_RUN_PATH;
-
-// Users and groups that need no entry in /etc/passwd: the kernel takes any
-// number. The game's user owns the game; the sysop is another member of the
-// game's group.
-constexpr unsigned GameUser = 40001;
-constexpr unsigned GameGroup = 40002;
-constexpr unsigned SysopUser = 40003;
-constexpr unsigned SysopGroup = 40004;
-
-bool Root() { return geteuid() == 0; }
-
-struct stat StatOf(const fs::path& path) {
-  struct stat st {};
-  lstat(path.c_str(), &st);
-  return st;
-}
-
-void Own(const fs::path& path, unsigned user, unsigned group, mode_t mode) {
-  ASSERT_EQ(lchown(path.c_str(), user, group), 0) << path;
-  ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
-}
-
-// An old game that needs both conversions, every file the game's.
-void LayBoardGame(const TempDir& dir, mode_t fileMode) {
-  LayOldGame(dir);
-  Own(dir.Path, GameUser, GameGroup, 02775);
-  for (const auto& entry : fs::directory_iterator(dir.Path)) Own(entry.path(), GameUser, GameGroup, fileMode);
-}
-
-void ExpectOwned(const fs::path& path, unsigned user, unsigned group, mode_t mode) {
-  struct stat st = StatOf(path);
-  EXPECT_EQ(st.st_uid, user) << path;
-  EXPECT_EQ(st.st_gid, group) << path;
-  EXPECT_EQ(st.st_mode & 07777, mode) << path;
-}
-
-void ExpectNoTemporaryFiles(const fs::path& dir) {
-  for (const char* temp : {"USERS.TMP", "PLANETS.TMP", "ALLIES.TMP"})
-    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / temp))) << temp << " left in " << dir;
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using namespace board;
 
 // A run as root on a game of the game's user, and a run of the sysop, a
 // member of the game's group: the converted files keep their owner where
@@ -102,11 +55,9 @@ TEST(BoardOwners, ConvertedFilesKeepTheirOwnerGroupAndMode) {
     ExpectOwned(dir / "USERS.VT", c.ExpectedOwner, GameGroup, c.Mode);
     ExpectOwned(dir / "PLANETS.VT", c.ExpectedOwner, GameGroup, c.Mode);
     if (c.Uid < 0) {
-      // New files are the game user's, in the directory's group, with mode
-      // 0666 less the umask.
-      mode_t mask = umask(0);
-      umask(mask);
-      ExpectOwned(dir / "ALLIES.DAT", GameUser, GameGroup, 0666 & ~mask);
+      // New files are the game user's, in the directory's group, read and
+      // write for the owner and the planet file's other bits.
+      ExpectOwned(dir / "ALLIES.DAT", GameUser, GameGroup, 0600 | (c.Mode & 066));
       EXPECT_EQ(StatOf(dir / "DEBUG.LOG").st_uid, GameUser);
     }
     ExpectNoTemporaryFiles(dir.Path);
@@ -233,8 +184,8 @@ TEST(BoardTurns, ARunWaitsForTheHolderAndGivesUpAfterItsTime) {
   RunResult timedOut = RunProgram(FaultRunPath, {state.string(), "count", "0", "--lock-wait", "300"}, dir.Path);
   EXPECT_EQ(timedOut.Status, 5);
   EXPECT_TRUE(IsErrorLine(timedOut.Err, 5)) << timedOut.Err;
-  EXPECT_EQ(WhatFailed(timedOut.Err, 5), "lock the game directory " + DirectoryAsSeen(MoralfixPath, dir.Path) +
-                                             ": another run has held it for 300 ms");
+  EXPECT_EQ(FailureDirectory(timedOut.Err), DirectoryAsSeen(MoralfixPath, dir.Path));
+  EXPECT_EQ(WhatFailed(timedOut.Err, 5), "lock the game directory: another run has held it for 300 ms");
   EXPECT_EQ(timedOut.Out, "");
   EXPECT_EQ(dir.Read("PLANETS.VT"), PlanetFileBytes(100));
 
@@ -383,13 +334,15 @@ TEST(BoardFaults, EachNewStepThatFailsEndsWithItsCodeOrIsLetPass) {
     int Status;
     const char* WhatStarts;
   } cases[] = {
-      {"setgroups", EPERM, 5, "work as the owner of the game directory "},
-      {"setresgid", EPERM, 5, "work as the owner of the game directory "},
-      {"setresuid", EAGAIN, 5, "work as the owner of the game directory "},
-      {"flock", EIO, 162, "lock the game directory "},
+      {"setgroups", EPERM, 5, "work as the owner of the game directory: "},
+      {"setresgid", EPERM, 5, "work as the owner of the game directory: "},
+      {"setresuid", EAGAIN, 5, "work as the owner of the game directory: "},
+      {"flock", EIO, 162, "lock the game directory: "},
       {"fchown", EPERM, 0, ""},  // the group and the bits are still given
-      {"fchmod", EIO, 162, "replace USERS.VT with USERS.TMP: "},
-      {"lstat", EIO, 162, "create USERS.TMP to replace USERS.VT: "},
+      // ALLIES.DAT is made first: its new file is given its mode, and its
+      // name is looked at as a link may be.
+      {"fchmod", EIO, 162, "replace ALLIES.DAT with ALLIES.TMP: "},
+      {"lstat", EIO, 162, "create ALLIES.TMP to replace ALLIES.DAT: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Row);
@@ -426,7 +379,7 @@ TEST(BoardFaults, ALinkIntoADirectoryThatMayNotBeWrittenIsRefused) {
   fs::create_symlink(data / "planets.vt", dir / "PLANETS.VT");
   RunResult r = RunProgram(MoralfixPath, {}, dir.Path);
   EXPECT_EQ(r.Status, 5) << r.Err;
-  EXPECT_EQ(WhatFailed(r.Err, 5), "create PLANETS.TMP to replace PLANETS.VT: Permission denied");
+  EXPECT_EQ(WhatFailed(r.Err, 5), "create PLANETS.TMP to replace PLANETS.VT: Permission denied, working as 40001");
   EXPECT_TRUE(fs::is_symlink(dir / "PLANETS.VT"));
   EXPECT_EQ(data.Read("planets.vt"), LegacyPlanets());
   ExpectNoTemporaryFiles(data.Path);

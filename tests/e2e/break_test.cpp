@@ -115,7 +115,8 @@ TEST_P(BreakDuringTheRun, EndsWith255AndLeavesEveryRecordWhole) {
   RunResult r = RunAndBreakWhenBlocked(dir, AsWritten(MoralfixPath, Banner).size() + 3, GetParam().Signal);
 
   EXPECT_EQ(r.Status, 255);
-  EXPECT_EQ(r.Err, "moralfix: interrupted (status 255)\n");  // a break has no run-time error line
+  EXPECT_EQ(r.Err, "moralfix: " + DirectoryAsSeen(MoralfixPath, dir.Path) +
+                       ": interrupted (status 255)\n");  // a break has no run-time error line
   // The banner, the dots of the planets begun, and the console's "^C".
   ASSERT_EQ(r.Out.rfind(Banner + "...", 0), 0u) << r.Out;
   ASSERT_GE(r.Out.size(), Banner.size() + 3);

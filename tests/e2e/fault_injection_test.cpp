@@ -75,7 +75,8 @@ void ExpectNothingLostOrTorn(const TempDir& dir, const std::string& where) {
           << where << ": planet record " << i << " is torn";
     }
   }
-  if (dir.Exists("ALLIES.DAT")) {
+  // Where a link leads to an alliance file not yet made, there is none.
+  if (std::filesystem::exists(dir / "ALLIES.DAT")) {
     EXPECT_TRUE(dir.Read("ALLIES.DAT") == ref.Allies) << where << ": ALLIES.DAT is not whole";
   }
 }
@@ -165,6 +166,54 @@ TEST_P(EveryHostCall, KilledAtInTurnLosesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, EveryHostCall, ::testing::Range(0, Shards));
+
+// The old game with its user file on another disk behind a link, and links
+// to an alliance file and a debug log not yet made there: every call of the
+// links' paths failed in turn ends with its code, leaves every link a link
+// and every file whole, and a clean run afterwards finishes the work.
+class EveryLinkCall : public ::testing::TestWithParam<int> {};
+
+void LayLinkedGame(const TempDir& dir, const TempDir& disk) {
+  LayOldGame(dir);
+  std::filesystem::rename(dir / "USERS.VT", disk / "USERS.VT");
+  for (const char* name : {"USERS.VT", "ALLIES.DAT", "DEBUG.LOG"})
+    std::filesystem::create_symlink(disk / name, dir / name);
+}
+
+TEST_P(EveryLinkCall, FailedInTurnIsReportedAndLeavesTheLinks) {
+  if (WindowsPrograms()) GTEST_SKIP() << "links and fault-run are Linux matters";
+  const Reference& ref = CleanResult();
+  bool ended = false;
+  for (unsigned long n = static_cast<unsigned long>(GetParam()) + 1; !ended; n += Shards) {
+    TempDir disk;
+    TempDir dir;
+    LayLinkedGame(dir, disk);
+    std::filesystem::path statePath = disk / "fault.state";
+    RunResult r = RunProgram(FaultRunPath, {statePath.string(), "fail", std::to_string(n), "/DEBUG"}, dir.Path);
+    FaultState state = ReadState(statePath);
+    std::filesystem::remove(statePath);
+    std::string where = "fail at call " + std::to_string(n) + " (" + state.Kind + ")";
+    ended = !state.Fired;
+    if (ended || r.Status == 0) {
+      EXPECT_EQ(r.Status, 0) << where << r.Err;
+      EXPECT_EQ(disk.Read("ALLIES.DAT"), ref.Allies) << where;
+    } else {
+      EXPECT_EQ(r.Status, ExpectedCode(state.Kind)) << where << ": " << r.Err;
+      EXPECT_TRUE(IsErrorLine(r.Err, r.Status)) << where << ": " << r.Err;
+    }
+    for (const char* name : {"USERS.VT", "ALLIES.DAT", "DEBUG.LOG"})
+      EXPECT_TRUE(std::filesystem::is_symlink(dir / name)) << where << ": " << name << " is no longer a link";
+    ExpectNothingLostOrTorn(dir, where);
+    for (const char* temp : {"USERS.TMP", "PLANETS.TMP", "ALLIES.TMP"}) {
+      EXPECT_FALSE(dir.Exists(temp)) << where << ": " << temp << " left behind";
+      EXPECT_FALSE(disk.Exists(temp)) << where << ": " << temp << " left on the other disk";
+    }
+    ExpectACleanRunFinishesTheWork(dir, where);
+    if (HasFailure()) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, EveryLinkCall, ::testing::Range(0, Shards));
 
 // The rows of the host's table by name, with the calls a full run makes of
 // each: the console's writes, the clock and the signal handlers go through

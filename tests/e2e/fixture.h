@@ -87,8 +87,10 @@ inline bool IsErrorLine(const std::string& err, int code) {
   return std::regex_match(err, std::regex(pattern));
 }
 
-// What the last line of standard error says failed: the text between
-// "moralfix: " and " (status N)", or "" when there is no such line.
+// The last line of standard error, "moralfix: <game directory>: <what
+// failed> (status N)": the text after the directory, or "" when there is no
+// such line. The directory is the first part up to ": ", which a test's
+// directory never holds.
 inline std::string WhatFailed(const std::string& err, int status) {
   std::string tail = " (status " + std::to_string(status) + ")\n";
   std::size_t start = err.rfind("moralfix: ");
@@ -96,5 +98,16 @@ inline std::string WhatFailed(const std::string& err, int status) {
       err.compare(err.size() - tail.size(), tail.size(), tail) != 0)
     return "";
   start += 10;
-  return err.substr(start, err.size() - tail.size() - start);
+  std::size_t what = err.find(": ", start);
+  if (what == std::string::npos || what > err.size() - tail.size()) return "";
+  return err.substr(what + 2, err.size() - tail.size() - what - 2);
+}
+
+// The game directory that the last line of standard error names.
+inline std::string FailureDirectory(const std::string& err) {
+  std::size_t start = err.rfind("moralfix: ");
+  if (start == std::string::npos) return "";
+  start += 10;
+  std::size_t end = err.find(": ", start);
+  return end == std::string::npos ? "" : err.substr(start, end - start);
 }

@@ -283,7 +283,8 @@ TEST(GameConfig, MissingFileEndsTheRunAfterTheConversions) {
               "New User File Format: Converting\n"
               "New Planet File Format: Converting\n"
               "UNABLE TO OPEN VANTORRA.CFG!  FATAL ERROR!\n");
-    EXPECT_EQ(run.Err, "moralfix: no VANTORRA.CFG in " + DirectoryAsSeen(MoralfixPath, dir.Path) + " (status 99)\n");
+    EXPECT_EQ(run.Err, "moralfix: " + DirectoryAsSeen(MoralfixPath, dir.Path) + ": no VANTORRA.CFG" +
+                           (asDirectory ? ": it is a directory" : "") + " (status 99)\n");
     // Three tones of 100 ms each, one after the other.
     EXPECT_GE(elapsed, std::chrono::milliseconds(300));
     EXPECT_LT(elapsed, std::chrono::seconds(5));

@@ -68,6 +68,7 @@ TEST(MoraleRunLargeFile, FixesThePlanetsOfAFileOfGigabytes) {
   }
 }
 
+// The line says why a PLANETS.VT that is there is none the run can use.
 TEST(MoraleRunWithoutPlanets, MissingFileOrADirectoryIsNotFoundAndNothingIsCreated) {
   for (bool directory : {false, true}) {
     TempDir dir;
@@ -76,7 +77,8 @@ TEST(MoraleRunWithoutPlanets, MissingFileOrADirectoryIsNotFoundAndNothingIsCreat
     RunResult r = RunProgram(MoralfixPath, {}, dir.Path);
     EXPECT_EQ(r.Status, 99);
     EXPECT_EQ(r.Out, Banner + "Unable to find PLANETS.VT\n");
-    EXPECT_EQ(r.Err, "moralfix: no PLANETS.VT in " + DirectoryAsSeen(MoralfixPath, dir.Path) + " (status 99)\n");
+    EXPECT_EQ(r.Err, "moralfix: " + DirectoryAsSeen(MoralfixPath, dir.Path) +
+                         (directory ? ": no PLANETS.VT: it is a directory" : ": no PLANETS.VT") + " (status 99)\n");
     EXPECT_EQ(std::filesystem::is_directory(dir / "PLANETS.VT"), directory);
     EXPECT_EQ(dir.Exists("PLANETS.VT"), directory);
     EXPECT_FALSE(dir.Exists("PLANETS.TMP"));

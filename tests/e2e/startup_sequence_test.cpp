@@ -209,7 +209,7 @@ TEST_P(StartUpSequence, RunsEveryStartOnceInOrderBeforeTheMoraleRun) {
     EXPECT_EQ(r.Err, "");
   } else if (c.Status == 99) {
     const char* missing = r.Out.find("VANTORRA.CFG") != std::string::npos ? "VANTORRA.CFG" : "PLANETS.VT";
-    EXPECT_EQ(r.Err, "moralfix: no " + std::string(missing) + " in " + DirectoryAsSeen(MoralfixPath, dir.Path) +
+    EXPECT_EQ(r.Err, "moralfix: " + DirectoryAsSeen(MoralfixPath, dir.Path) + ": no " + std::string(missing) +
                          " (status 99)\n");
   } else {
     EXPECT_TRUE(IsErrorLine(r.Err, c.Status)) << r.Err;

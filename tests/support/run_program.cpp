@@ -4,12 +4,17 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -38,6 +43,88 @@ std::vector<std::string> Runner(const std::string& program) {
 #endif
 }
 
+// True when every directory from the root down to `dir` lets any user pass.
+bool EveryonePasses(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::path at = std::filesystem::canonical(dir, ec);
+  if (ec) return false;
+  for (;; at = at.parent_path()) {
+    struct stat st;
+    if (stat(at.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IXOTH) == 0) return false;
+    if (at == at.root_path()) return true;
+  }
+}
+
+// Copies of the programs for runs as another user. The build directory may
+// lie where only its owner may enter (a clone in root's home, a mktemp -d
+// directory), so such a run starts a copy in a directory of its own under
+// the temporary directory, that any user may reach; one copy of each
+// program for the test process, removed as it ends. A runner or an emulator
+// comes from the system's PATH and needs no copy.
+class ReachableCopies {
+ public:
+  ~ReachableCopies() {
+    // A forked child that ends through exit() leaves the copies to the
+    // process that made them.
+    if (dir_.empty() || getpid() != maker_) return;
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  std::string Of(const std::string& program) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto known = copies_.find(program);
+    if (known != copies_.end()) return known->second;
+    if (dir_.empty()) MakeDirectory(program);
+    std::filesystem::path copy = dir_ / std::filesystem::path(program).filename();
+    if (std::filesystem::exists(copy)) copy = dir_ / (std::to_string(copies_.size()) + "-" + copy.filename().string());
+    std::error_code ec;
+    std::filesystem::copy_file(program, copy, ec);
+    if (ec || chmod(copy.c_str(), 0755) != 0)
+      throw std::runtime_error("cannot copy " + program + " to " + copy.string() +
+                               " for a run as another user: " + (ec ? ec.message() : std::strerror(errno)));
+    return copies_[program] = copy.string();
+  }
+
+ private:
+  void MakeDirectory(const std::string& program) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> bases;
+    if (auto temp = std::filesystem::temp_directory_path(ec); !ec) bases.push_back(temp);
+    bases.push_back("/tmp");
+    for (const auto& base : bases) {
+      if (!EveryonePasses(base)) continue;
+      std::string name = (base / "moralfix-test-programs-XXXXXX").string();
+      if (mkdtemp(name.data()) == nullptr) continue;
+      if (chmod(name.c_str(), 0755) != 0) {
+        rmdir(name.c_str());
+        continue;
+      }
+      dir_ = name;
+      maker_ = getpid();
+      return;
+    }
+    throw std::runtime_error("cannot run " + program +
+                             " as another user: no temporary directory (TMPDIR or /tmp) that every user may reach "
+                             "to hold a copy of it");
+  }
+
+  std::mutex mutex_;
+  std::filesystem::path dir_;
+  pid_t maker_ = 0;
+  std::map<std::string, std::string> copies_;
+};
+
+ReachableCopies Copies;
+
+// In the child, before the program starts: says what failed on standard
+// error, which the test shows, and ends with the status.
+[[noreturn]] void ChildFails(int status, const std::string& what) {
+  std::string line = "run_program: " + what + ": " + std::strerror(errno) + "\n";
+  [[maybe_unused]] ssize_t n = write(2, line.data(), line.size());
+  _exit(status);
+}
+
 }  // namespace
 
 void ExecProgram(const std::string& program, const std::vector<std::string>& args) {
@@ -48,7 +135,7 @@ void ExecProgram(const std::string& program, const std::vector<std::string>& arg
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   execvp(argv[0], argv.data());
-  _exit(127);
+  ChildFails(127, "cannot start " + words[0]);
 }
 
 std::string AsWritten(const std::string& program, const std::string& text) {
@@ -99,6 +186,9 @@ bool WindowsPrograms() { return IsWindowsProgram(MoralfixPath); }
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::filesystem::path& workingDir, const RunOptions& options) {
+  const bool otherUser = options.Uid >= 0;
+  const std::string started = otherUser ? Copies.Of(program) : program;
+  const std::string dirName = workingDir.string();
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   int broken[2] = {-1, -1};
@@ -109,7 +199,9 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
-    if (chdir(workingDir.c_str()) != 0) _exit(120);
+    // Another user enters the working directory as that user, below: the
+    // test must give one that user may reach.
+    if (!otherUser && chdir(dirName.c_str()) != 0) ChildFails(120, "cannot enter " + dirName);
     int in = open("/dev/null", O_RDONLY);
     dup2(in, 0);
     if (options.StdoutClosed) {
@@ -118,7 +210,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
       dup2(broken[1], 1);
     } else if (!options.StdoutPath.empty()) {
       int out = open(options.StdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0) _exit(121);
+      if (out < 0) ChildFails(121, "cannot open " + options.StdoutPath);
       dup2(out, 1);
     } else {
       dup2(outPipe[1], 1);
@@ -126,13 +218,26 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     if (options.StderrClosed) close(2);
     else if (options.StderrToStdout && !options.StdoutClosed) dup2(1, 2);
     else dup2(errPipe[1], 2);
+    struct stat err {};
+    unsetenv("JOURNAL_STREAM");
+    if (options.JournalStream != RunOptions::Journal::None && fstat(2, &err) == 0) {
+      // Another stream: the same device, an inode that is not standard error's.
+      unsigned long long inode = err.st_ino + (options.JournalStream == RunOptions::Journal::Other ? 1 : 0);
+      setenv("JOURNAL_STREAM", (std::to_string(err.st_dev) + ":" + std::to_string(inode)).c_str(), 1);
+    }
     if (options.Gid >= 0) {
       std::vector<gid_t> groups(options.Groups.begin(), options.Groups.end());
-      if (setgroups(groups.size(), groups.data()) != 0 || setgid(static_cast<gid_t>(options.Gid)) != 0) _exit(122);
+      if (setgroups(groups.size(), groups.data()) != 0 || setgid(static_cast<gid_t>(options.Gid)) != 0)
+        ChildFails(122, "cannot take group " + std::to_string(options.Gid));
     }
-    if (options.Uid >= 0 && setuid(static_cast<uid_t>(options.Uid)) != 0) _exit(123);
+    if (otherUser) {
+      if (setuid(static_cast<uid_t>(options.Uid)) != 0)
+        ChildFails(123, "cannot become user " + std::to_string(options.Uid));
+      if (chdir(dirName.c_str()) != 0)
+        ChildFails(120, "user " + std::to_string(options.Uid) + " cannot enter " + dirName);
+    }
     setsid();  // no controlling terminal: the speaker stays silent
-    ExecProgram(program, args);
+    ExecProgram(started, args);
   }
   close(outPipe[1]);
   close(errPipe[1]);

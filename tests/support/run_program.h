@@ -1,6 +1,7 @@
 // Runs a built program in a directory and collects what it did.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,10 +25,20 @@ struct RunOptions {
   bool StdoutClosed = false;
   bool StderrClosed = false;
   // When set (>= 0), the program runs as this user and group with these
-  // other groups; the test must run as root.
+  // other groups; the test must run as root. That user starts a copy of the
+  // program kept in a temporary directory that every user may reach (the
+  // build directory may be closed to others), so the program sees that
+  // copy's path as its own; the user enters the working directory itself.
+  // A run that cannot be set up so throws, or ends with a status of 120 to
+  // 127 and says on standard error what failed.
   int Uid = -1;
   int Gid = -1;
   std::vector<unsigned> Groups;
+  // JOURNAL_STREAM, as systemd sets it for a service whose output goes to
+  // the journal: naming the program's standard error ("DEVICE:INODE"), or
+  // another stream, or not set at all (as the tests' own environment has it).
+  enum class Journal : uint8_t { None, StandardError, Other };
+  Journal JournalStream = Journal::None;
   // Signal sent to the program after this many milliseconds (0: none).
   int SignalAfterMs = 0;
   int Signal = 0;

@@ -66,6 +66,7 @@ constexpr std::string_view UnnumberedSources[] = {
     "platform/linux/host_dir.cpp",
     "platform/linux/host_dir_reader.cpp",
     "platform/linux/host_files.cpp",
+    "platform/linux/host_links.cpp",
     "platform/linux/host_lock.cpp",
     "platform/linux/host_names.cpp",
     "platform/linux/host_owner.cpp",

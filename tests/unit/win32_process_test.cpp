@@ -62,7 +62,10 @@ TEST(Win32Console, TheErrorLineEndsAsAWindowsLineDoes) {
   ASSERT_GT(err.size(), 33u) << err;
   EXPECT_EQ(err.substr(0, 21), "Runtime error 005 at ");
   EXPECT_EQ(err.substr(30, 3), ".\r\n");
-  EXPECT_EQ(err.substr(33), "moralfix: run-time error 005: access denied (status 5)\r\n");
+  // Led by the game directory, the current one.
+  std::string line = err.substr(33);
+  ASSERT_EQ(line.rfind("moralfix: ", 0), 0u) << line;
+  EXPECT_EQ(line.substr(line.find(": ", 10)), ": run-time error 005: access denied (status 5)\r\n");
 }
 
 TEST(Win32Speaker, ThreeBeepsLastAboutThreeHundredMillisecondsEvenWithoutASoundDevice) {
