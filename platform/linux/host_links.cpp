@@ -93,7 +93,6 @@ uint8_t OpenEntry(const char* path, int flags, int& fd) {
   std::string file;
   if (uint8_t code = FollowLinks(path, file); code != 0) return code;
   fd = Sys.open(file.c_str(), flags | O_NOFOLLOW, 0);
-  if (fd < 0) NoteHostFile(file);
   return 0;
 }
 
