@@ -1,6 +1,6 @@
 #include "calendar/calendar.h"
 
-#include "platform/clock.h"
+#include "platform/runtime/clock.h"
 
 namespace {
 // Month lengths, entries 1..12, filled anew for the year being counted.

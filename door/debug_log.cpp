@@ -1,8 +1,8 @@
 #include "door/debug_log.h"
 
 #include "door/session_state.h"
-#include "platform/clock.h"
-#include "platform/text_file.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/text_file.h"
 #include "util/file_query.h"
 #include "util/strings.h"
 

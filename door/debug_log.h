@@ -3,7 +3,7 @@
 // survives an abrupt end up to its last line.
 #pragma once
 
-#include "platform/short_string.h"
+#include "platform/runtime/short_string.h"
 
 // Adds a line at the end of a text file, creating the file when it is
 // missing; does nothing for an empty file name. A byte 26 among the file's

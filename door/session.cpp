@@ -3,11 +3,11 @@
 #include "calendar/calendar.h"
 #include "door/debug_log.h"
 #include "gamedata/game_config.h"
-#include "platform/ascii.h"
-#include "platform/clock.h"
-#include "platform/command_line.h"
-#include "platform/console.h"
-#include "platform/start.h"
+#include "platform/host/ascii.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/command_line.h"
+#include "platform/runtime/console.h"
+#include "platform/runtime/start.h"
 #include "util/strings.h"
 
 SessionStateRecord SessionState;

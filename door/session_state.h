@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/short_string.h"
+#include "platform/runtime/short_string.h"
 
 // The door session as the board hands it over. Fields without a name of
 // their own are named by their place in the record; nothing in this program

@@ -3,7 +3,7 @@
 #include "fixer/morale_run.h"
 #include "fixer/startup.h"
 #include "fixer/usage.h"
-#include "platform/start.h"
+#include "platform/runtime/start.h"
 
 int main(int argc, char** argv) {
   AnswerHelpOrVersion(argc, argv);

@@ -1,9 +1,9 @@
 #include "fixer/morale_run.h"
 
 #include "gamedata/planet_file.h"
-#include "platform/console.h"
-#include "platform/host.h"
-#include "platform/run_time.h"
+#include "platform/runtime/console.h"
+#include "platform/host/host.h"
+#include "platform/runtime/run_time.h"
 #include "util/file_query.h"
 
 void MoraleRun() {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 #ifndef MORALFIX_VERSION
 #error "MORALFIX_VERSION is the project's version, given by the build"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/short_string.h"
+#include "platform/runtime/short_string.h"
 
 struct GameConfigRecord {
   ShortString<8> SystemName[11];  // entries 1..10; entry 0 unused

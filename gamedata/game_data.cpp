@@ -2,9 +2,9 @@
 
 #include "gamedata/game_config.h"
 #include "gamedata/planet_file.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/random.h"
+#include "platform/runtime/console.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/random.h"
 #include "util/file_query.h"
 
 ShortString<12> MsgStackFileName;

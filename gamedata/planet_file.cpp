@@ -1,7 +1,7 @@
 #include "gamedata/planet_file.h"
 
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/runtime/console.h"
+#include "platform/runtime/files.h"
 
 PlanetRecord PlanetBuffer;
 

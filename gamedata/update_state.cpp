@@ -1,7 +1,7 @@
 #include "gamedata/update_state.h"
 
-#include "platform/random.h"
-#include "platform/text_file.h"
+#include "platform/runtime/random.h"
+#include "platform/runtime/text_file.h"
 #include "util/file_query.h"
 
 ShortString<8> MapName;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "gamedata/planet_file.h"
-#include "platform/short_string.h"
+#include "platform/runtime/short_string.h"
 
 extern ShortString<8> MapName;  // the star map file
 extern int32_t UpdateNumber;    // line 3 of UPDATE.VT; 1 without the file

@@ -1,6 +1,6 @@
 #include "machine/comm_port.h"
 
-#include "platform/pc.h"
+#include "machine/pc.h"
 
 bool PortOpen;
 uint16_t PortBase;

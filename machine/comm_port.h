@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/run_time.h"
+#include "platform/runtime/run_time.h"
 
 extern bool PortOpen;             // true while a session holds the port
 extern uint16_t PortBase;         // I/O address of the UART's first register

@@ -1,8 +1,8 @@
 #include "machine/display_probe.h"
 
-#include "platform/console.h"
-#include "platform/pc.h"
-#include "platform/short_string.h"
+#include "platform/runtime/console.h"
+#include "machine/pc.h"
+#include "platform/runtime/short_string.h"
 #include "util/strings.h"
 
 uint8_t DisplayKind;

@@ -1,6 +1,6 @@
 #include "machine/multitasker.h"
 
-#include "platform/pc.h"
+#include "machine/pc.h"
 
 uint8_t MultitaskerKind;
 

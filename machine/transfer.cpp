@@ -1,6 +1,6 @@
 #include "machine/transfer.h"
 
-#include "platform/console.h"
+#include "platform/runtime/console.h"
 
 TransferNode* TransferList;
 TransferNode* TransferLast;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/short_string.h"
+#include "platform/runtime/short_string.h"
 
 struct TransferNode {
   ShortString<64> Name;

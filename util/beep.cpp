@@ -1,6 +1,6 @@
 #include "util/beep.h"
 
-#include "platform/speaker.h"
+#include "platform/runtime/speaker.h"
 
 void Beep() {
   Sound(1000);

@@ -1,6 +1,6 @@
 #include "util/file_query.h"
 
-#include "platform/dir_search.h"
+#include "platform/runtime/dir_search.h"
 
 namespace {
 // Every entry counts but a directory with no other attribute bit.

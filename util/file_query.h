@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/short_string.h"
+#include "platform/runtime/short_string.h"
 
 // True when the directory search finds an entry of the name that is not a
 // plain directory.

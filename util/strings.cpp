@@ -1,7 +1,7 @@
 #include "util/strings.h"
 
-#include "platform/ascii.h"
-#include "platform/number.h"
+#include "platform/host/ascii.h"
+#include "platform/runtime/number.h"
 
 String UpperCase(String text) {
   for (std::size_t i = 0; i < text.Length; ++i) text.Chars[i] = UpCase(text.Chars[i]);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/short_string.h"
+#include "platform/runtime/short_string.h"
 
 String UpperCase(String text);
 String RemoveSpaces(String text);

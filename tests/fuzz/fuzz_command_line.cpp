@@ -5,7 +5,7 @@
 
 #include "door/session.h"
 #include "fuzz/harness.h"
-#include "platform/command_line.h"
+#include "platform/runtime/command_line.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   EnterScratchDirectory();

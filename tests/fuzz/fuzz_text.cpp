@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz/harness.h"
-#include "platform/text_file.h"
+#include "platform/runtime/text_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   EnterScratchDirectory();

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string_view>
 
-#include "platform/run_time.h"
+#include "platform/runtime/run_time.h"
 
 struct ProgramEnded {
   uint8_t Status;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "platform/linux/host_calls.h"
+#include "platform/host/linux/host_calls.h"
 
 namespace {
 

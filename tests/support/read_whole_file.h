@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/runtime/files.h"
 
 inline std::string ReadWholeFile(std::string_view name) {
   RecordFile f;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "platform/win32/windows_api.h"
+#include "platform/host/win32/windows_api.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/runtime/clock.h"
 
 inline DosDateTime Moment(uint16_t year, uint16_t month, uint16_t day, uint16_t hour = 0, uint16_t minute = 0,
                           uint16_t second = 0, uint16_t hundredths = 0) {

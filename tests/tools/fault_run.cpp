@@ -1,6 +1,6 @@
 // fault-run: moralfix with one host call made to fail, or the process killed
 // at that call, for the fault tests. Every system call of the host layer goes
-// through the table of named rows in platform/linux/host_calls.h; this
+// through the table of named rows in platform/host/linux/host_calls.h; this
 // program puts the counting wrapper of support/host_faults.h around each.
 //
 //   fault-run STATEFILE fail|kill|count N [--call ROW] [--errno E] [--lock-wait MS] [door switches...]
@@ -23,7 +23,7 @@
 
 #include "fixer/morale_run.h"
 #include "fixer/startup.h"
-#include "platform/start.h"
+#include "platform/runtime/start.h"
 #include "support/host_faults.h"
 
 int main(int argc, char** argv) {

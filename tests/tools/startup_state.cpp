@@ -2,8 +2,8 @@
 // module variables instead of fixing the planets. A test and checking tool.
 #include "fixer/startup.h"
 #include "tools/state_dump.h"
-#include "platform/run_time.h"
-#include "platform/start.h"
+#include "platform/runtime/run_time.h"
+#include "platform/runtime/start.h"
 
 int main(int argc, char** argv) {
   StartRunTime(argc, argv);

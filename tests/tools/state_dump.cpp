@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/console.h"
+#include "platform/runtime/console.h"
 
 namespace {
 void Line(std::string_view name, std::string_view value) {

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/pc.h"
-#include "platform/run_time.h"
-#include "platform/start.h"
+#include "platform/runtime/files.h"
+#include "machine/pc.h"
+#include "platform/runtime/run_time.h"
+#include "platform/runtime/start.h"
 
 namespace {
 int EarlierRoutineCalls;

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/pc.h"
+#include "platform/runtime/console.h"
+#include "machine/pc.h"
 
 namespace {
 const std::string FailureText = "Mono/Color routine Failed.  Please inform Zenthrop.";

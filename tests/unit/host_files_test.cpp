@@ -3,8 +3,8 @@
 // and replacing a file. Both hosts keep this one contract.
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
-#include "platform/text_file.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/text_file.h"
 #include "support/read_whole_file.h"
 #include "support/temp_dir.h"
 

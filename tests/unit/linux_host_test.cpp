@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "platform/dos_error.h"
-#include "platform/files.h"
+#include "platform/host/dos_error.h"
+#include "platform/runtime/files.h"
 #include "support/read_whole_file.h"
 #include "support/temp_dir.h"
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/pc.h"
+#include "platform/runtime/clock.h"
+#include "machine/pc.h"
 
 namespace {
 void TimeSliceRelease(uint8_t number, Registers& regs) {

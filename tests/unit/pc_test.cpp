@@ -1,11 +1,11 @@
 // The simulated PC that the machine probes and the serial-port restore run
 // on: what the text memories show, how the interrupts answer, and what the
 // tests read back.
-#include "platform/pc.h"
+#include "machine/pc.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include "platform/runtime/console.h"
 
 namespace {
 class PcTest : public testing::Test {

@@ -1,6 +1,6 @@
 // The directory search, and the file queries built on it.
-#include "platform/dir_search.h"
-#include "platform/host_common.h"
+#include "platform/runtime/dir_search.h"
+#include "platform/host/host_common.h"
 
 #include <gtest/gtest.h>
 

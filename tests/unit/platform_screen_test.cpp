@@ -1,7 +1,7 @@
 // The console's virtual text screen.
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include "platform/runtime/console.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // DOS text file reading and writing.
-#include "platform/text_file.h"
+#include "platform/runtime/text_file.h"
 
 #include <gtest/gtest.h>
 

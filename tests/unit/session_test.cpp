@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gamedata/game_config.h"
-#include "platform/command_line.h"
+#include "platform/runtime/command_line.h"
 #include "support/test_clock.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <set>
 #include <string_view>
 
-#include "platform/run_time.h"
+#include "platform/runtime/run_time.h"
 
 namespace {
 
@@ -40,47 +40,47 @@ constexpr Numbered NumberedSources[] = {
     {"machine/multitasker.cpp", 15},
     {"machine/comm_port.cpp", 16},
     {"machine/transfer.cpp", 17},
-    {"platform/run_time.cpp", 18},
-    {"platform/files.cpp", 19},
-    {"platform/text_file.cpp", 20},
-    {"platform/console.cpp", 21},
+    {"platform/runtime/run_time.cpp", 18},
+    {"platform/runtime/files.cpp", 19},
+    {"platform/runtime/text_file.cpp", 20},
+    {"platform/runtime/console.cpp", 21},
     {"tests/tools/startup_state.cpp", 22},
     {"tests/tools/state_dump.cpp", 23},
-    {"platform/start.cpp", 24},
+    {"platform/runtime/start.cpp", 24},
 };
 
 // Sources that never name themselves in an error line: they make no call
 // that may end the program with their own place, or pass on their caller's.
 constexpr std::string_view UnnumberedSources[] = {
     "fixer/usage.cpp",
-    "platform/clock.cpp",
-    "platform/command_line.cpp",
-    "platform/dir_search.cpp",
-    "platform/host_common.cpp",
-    "platform/number.cpp",
-    "platform/pc.cpp",
-    "platform/random.cpp",
-    "platform/speaker.cpp",
-    "platform/linux/dos_error.cpp",
-    "platform/linux/host_calls.cpp",
-    "platform/linux/host_dir.cpp",
-    "platform/linux/host_dir_reader.cpp",
-    "platform/linux/host_files.cpp",
-    "platform/linux/host_links.cpp",
-    "platform/linux/host_lock.cpp",
-    "platform/linux/host_names.cpp",
-    "platform/linux/host_owner.cpp",
-    "platform/linux/host_process.cpp",
-    "platform/linux/host_replace.cpp",
-    "platform/win32/command_tail.cpp",
-    "platform/win32/dos_error.cpp",
-    "platform/win32/host_calls.cpp",
-    "platform/win32/host_dir.cpp",
-    "platform/win32/host_files.cpp",
-    "platform/win32/host_lock.cpp",
-    "platform/win32/host_names.cpp",
-    "platform/win32/host_process.cpp",
-    "platform/win32/host_replace.cpp",
+    "platform/runtime/clock.cpp",
+    "platform/runtime/command_line.cpp",
+    "platform/runtime/dir_search.cpp",
+    "platform/host/host_common.cpp",
+    "platform/runtime/number.cpp",
+    "machine/pc.cpp",
+    "platform/runtime/random.cpp",
+    "platform/runtime/speaker.cpp",
+    "platform/host/linux/dos_error.cpp",
+    "platform/host/linux/host_calls.cpp",
+    "platform/host/linux/host_dir.cpp",
+    "platform/host/linux/host_dir_reader.cpp",
+    "platform/host/linux/host_files.cpp",
+    "platform/host/linux/host_links.cpp",
+    "platform/host/linux/host_lock.cpp",
+    "platform/host/linux/host_names.cpp",
+    "platform/host/linux/host_owner.cpp",
+    "platform/host/linux/host_process.cpp",
+    "platform/host/linux/host_replace.cpp",
+    "platform/host/win32/command_tail.cpp",
+    "platform/host/win32/dos_error.cpp",
+    "platform/host/win32/host_calls.cpp",
+    "platform/host/win32/host_dir.cpp",
+    "platform/host/win32/host_files.cpp",
+    "platform/host/win32/host_lock.cpp",
+    "platform/host/win32/host_names.cpp",
+    "platform/host/win32/host_process.cpp",
+    "platform/host/win32/host_replace.cpp",
     "tests/tools/state_dump_door.cpp",
     "tests/tools/state_dump_gamedata.cpp",
     "tests/tools/state_dump_machine.cpp",
@@ -103,7 +103,7 @@ TEST(SourceNumbers, EverySourceOfTheBuildIsNumberedOrKnownToNeedNone) {
   }
   for (std::string_view file : ProgramSources)
     EXPECT_TRUE(known.count(file) == 1) << file << " is new: number it at the end of the list in "
-                                        << "platform/run_time.cpp and here, or list it as needing no number";
+                                        << "platform/runtime/run_time.cpp and here, or list it as needing no number";
 }
 
 TEST(SourceNumbers, AFileOutsideTheListGetsANumberWithTheHighBitSet) {

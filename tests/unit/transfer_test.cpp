@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/runtime/console.h"
 
 namespace {
 // Lays a list of the names out on the heap, as the transfer side appends.

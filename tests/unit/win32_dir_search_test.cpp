@@ -7,8 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/dir_search.h"
-#include "platform/win32/windows_api.h"
+#include "platform/runtime/dir_search.h"
+#include "platform/host/win32/windows_api.h"
 #include "support/temp_dir.h"
 #include "util/file_query.h"
 

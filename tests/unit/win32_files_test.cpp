@@ -2,9 +2,9 @@
 // ones, and the DOS codes of Windows errors.
 #include <gtest/gtest.h>
 
-#include "platform/dos_error.h"
-#include "platform/files.h"
-#include "platform/win32/host_calls.h"
+#include "platform/host/dos_error.h"
+#include "platform/runtime/files.h"
+#include "platform/host/win32/host_calls.h"
 #include "support/temp_dir.h"
 
 namespace {

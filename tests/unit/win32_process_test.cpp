@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/command_line.h"
-#include "platform/console.h"
-#include "platform/run_time.h"
-#include "platform/win32/command_tail.h"
-#include "platform/win32/windows_api.h"
+#include "platform/runtime/command_line.h"
+#include "platform/runtime/console.h"
+#include "platform/runtime/run_time.h"
+#include "platform/host/win32/command_tail.h"
+#include "platform/host/win32/windows_api.h"
 #include "support/temp_dir.h"
 #include "util/beep.h"
 

@@ -1,0 +1,159 @@
+// The host services under the platform layer: one implementation per host
+// system (platform/host/linux/, platform/host/win32/), chosen by the build. This is the
+// bottom of the program: it includes nothing of the portable layer, and the
+// back ends include nothing above it (this header, platform/host/host_common.h
+// with the rules both back ends share, and platform/host/dos_error.h). Each call
+// returns 0 or the DOS code of its failure; nothing here ends the program.
+#pragma once
+
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A DOS file name counts up to its 79th character, a command tail up to its
+// 127th.
+inline constexpr std::size_t MaxFileName = 79;
+inline constexpr std::size_t MaxCommandTail = 127;
+
+// The DOS attribute byte of a directory entry.
+namespace FileAttr {
+inline constexpr uint8_t ReadOnly = 1;
+inline constexpr uint8_t Hidden = 2;
+inline constexpr uint8_t System = 4;
+inline constexpr uint8_t VolumeId = 8;
+inline constexpr uint8_t Directory = 16;
+inline constexpr uint8_t Archive = 32;
+inline constexpr uint8_t AnyFile = 63;
+}  // namespace FileAttr
+
+struct DirEntry {
+  uint8_t Attr = 0;
+  int32_t Size = 0;
+  std::string Name;
+};
+
+// The DOS clock's reading: local date and time of day.
+struct DosDateTime {
+  uint16_t Year = 0;
+  uint16_t Month = 0;      // 1..12
+  uint16_t Day = 0;        // 1..31
+  uint16_t DayOfWeek = 0;  // 0 Sunday
+  uint16_t Hour = 0;
+  uint16_t Minute = 0;
+  uint16_t Second = 0;
+  uint16_t Hundredths = 0;
+};
+
+// Set by the host when a break arrives (SIGINT, SIGTERM or SIGHUP; Ctrl-C,
+// Ctrl-Break or a closed console on Windows). The console's break check
+// reads it on every operation's path.
+extern volatile std::sig_atomic_t BreakFlag;
+
+namespace Host {
+
+using Handle = int;
+
+// What the host knew of its last failure, for the line that says what
+// failed: its own reason, and the host file it found for a DOS name when
+// that file is spelled otherwise. A back end notes the reason whenever it
+// returns a code, and forgets the host file whenever it takes a new name.
+struct FailureNote {
+  char Reason[160];
+  char HostFile[320];
+};
+extern FailureNote LastFailure;
+void NoteReason(std::string_view reason);
+void NoteHostFile(std::string_view hostFile);
+
+// Opens an existing file; forWriting also refuses a read-only file with 5.
+uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle);
+// Creates a file, or empties an existing one (keeping its spelling).
+uint8_t CreateFile(std::string_view dosName, Handle& handle);
+uint8_t ReadAt(Handle handle, int64_t offset, void* buffer, std::size_t count, std::size_t& got);
+uint8_t WriteAt(Handle handle, int64_t offset, const void* buffer, std::size_t count, std::size_t& put);
+uint8_t SizeOf(Handle handle, int64_t& size);
+uint8_t Truncate(Handle handle, int64_t size);
+uint8_t Sync(Handle handle);
+uint8_t CloseFile(Handle handle);
+uint8_t DeleteFile(std::string_view dosName);
+
+// Replacing a data file, one at a time. The new file (newName, which has no
+// directory of its own) is created afresh and exclusively, never through a
+// link, beside the file that oldName stands for: beside a link's target,
+// where the link is one. A stale one left by a killed run is removed first.
+uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Handle& handle);
+// Puts the new file (still open) in place of the old one: flushed to disk,
+// given the old file's owner, group and permission bits (the group and the
+// bits alone where the owner may not be given), closed, renamed over the
+// old file in one step, and the directory flushed. A read-only old file is
+// refused with 5. Whatever fails, the new file is gone afterwards.
+uint8_t FinishReplacement(Handle handle);
+// Removes the new file of a replacement that did not finish; nothing when
+// none is pending. The end sequence calls it.
+void AbandonReplacement();
+
+// Started as root in a directory that belongs to another user, the process
+// takes that user's ids, with the directory's group and the user's other
+// groups, so that everything it does is done as the game's owner; started
+// as anyone else, or in a directory of root's, it stays as it is.
+uint8_t WorkAsDirectoryOwner();
+// Holds an exclusive lock on the current directory until the process ends,
+// waiting for another holder up to the time given; 5 when the wait is over.
+// A file system that cannot lock is no failure: `locked` tells. A break
+// ends the wait with 0, the flag left for the caller.
+uint8_t LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked);
+// The current directory as the host names it, for messages: its physical
+// full path, "." when it cannot be had.
+std::string CurrentDirectoryName();
+// The user the run works as, by name (by number where the system has none),
+// when it switched to another than the one that started it; else empty.
+std::string WorkingAs();
+// Why a name that the program looks for is no file it can use, when
+// something else stands under it: "it is a directory", or a link that leads
+// to nothing; empty when nothing stands there.
+std::string NotAFileReason(std::string_view dosName);
+// Gives the standard streams that are closed a stand-in that takes no
+// writes, so that no file the program opens takes their place.
+void GuardStandardStreams();
+
+// The entries that a directory search yields, in any order.
+// A missing, unreadable or wrong path is no error, just no entry; a failure
+// of the disk is.
+uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries);
+
+// The line end of the host's text streams (the console's and the error
+// line): "\n" on Linux, "\r\n" on Windows.
+extern const std::string_view LineEnd;
+
+uint8_t WriteStandardOutput(const char* bytes, std::size_t count);
+uint8_t CloseStandardOutput();
+void WriteStandardError(std::string_view text);
+// Whether standard error is the system journal's stream (systemd names it
+// in JOURNAL_STREAM), which takes a priority in front of a line.
+bool StandardErrorIsJournal();
+
+// Date and time of day from one instant. A clock that cannot be read reads
+// as DOS's first day, 1 January 1980 at midnight.
+DosDateTime LocalClock();
+// Sounds a tone for the given time; where the host has no tone (a terminal's
+// bell), it sounds what it has and waits the time out.
+void Tone(uint16_t hertz, uint16_t milliseconds);
+void Sleep(uint16_t milliseconds);
+
+// The command tail as the host gives it: the arguments joined by single
+// spaces (Linux), or the process's own command line after the program's
+// name (Windows). It is cut at 127 characters afterwards.
+std::string CommandTail(int argc, char** argv);
+std::string ProgramPath(const char* argv0);
+// Breaks set BreakFlag from here on, until the process ends; a write to a
+// pipe whose reader has gone fails with its code instead of ending the
+// process.
+void InstallBreakHandlers();
+// Only the latter, for a program that prints a text and ends.
+void IgnoreBrokenPipe();
+[[noreturn]] void ExitProcess(uint8_t status);
+
+}  // namespace Host

@@ -1,0 +1,89 @@
+#include "platform/host/host_common.h"
+
+#include "platform/host/ascii.h"
+#include "platform/host/dos_error.h"
+#include "platform/host/host.h"
+
+volatile std::sig_atomic_t BreakFlag;
+
+namespace Host {
+
+FailureNote LastFailure;
+
+namespace {
+template <std::size_t N>
+void Keep(char (&buffer)[N], std::string_view text) {
+  std::size_t n = text.copy(buffer, N - 1);
+  buffer[n] = '\0';
+}
+}  // namespace
+
+void NoteReason(std::string_view reason) { Keep(LastFailure.Reason, reason); }
+void NoteHostFile(std::string_view hostFile) { Keep(LastFailure.HostFile, hostFile); }
+
+}  // namespace Host
+
+namespace {
+
+// One part (name or extension): "*" matches the rest, "?" one character or
+// the end, every other character itself regardless of case.
+bool PartMatch(std::string_view pattern, std::string_view part) {
+  std::size_t i = 0;
+  for (char p : pattern) {
+    if (p == '*') return true;
+    if (p == '?') {
+      if (i < part.size()) ++i;
+      continue;
+    }
+    if (i >= part.size() || UpCase(part[i]) != UpCase(p)) return false;
+    ++i;
+  }
+  return i == part.size();
+}
+
+void SplitAtLastDot(std::string_view s, std::string_view& name, std::string_view& ext) {
+  std::size_t dot = s.rfind('.');
+  if (dot == std::string_view::npos) {
+    name = s;
+    ext = {};
+  } else {
+    name = s.substr(0, dot);
+    ext = s.substr(dot + 1);
+  }
+}
+
+}  // namespace
+
+bool HasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  std::string_view patternName, patternExt, entryName, entryExt;
+  SplitAtLastDot(pattern, patternName, patternExt);
+  SplitAtLastDot(name, entryName, entryExt);
+  return PartMatch(patternName, entryName) && PartMatch(patternExt, entryExt);
+}
+
+uint8_t RefuseForWriting(bool directory, bool readOnly) {
+  if (!directory && !readOnly) return 0;
+  Host::NoteReason(directory ? "it is a directory" : "the file is read-only");
+  return DosError::AccessDenied;
+}
+
+uint8_t MissingFileCode(bool hasDirectoryPart, bool directoryPresent) {
+  if (hasDirectoryPart && !directoryPresent) {
+    Host::NoteReason("no such directory");
+    return DosError::PathNotFound;
+  }
+  Host::NoteReason("no such file");
+  return DosError::FileNotFound;
+}
+
+std::string WaitText(uint32_t milliseconds) {
+  if (milliseconds % 1000 == 0) return std::to_string(milliseconds / 1000) + " s";
+  return std::to_string(milliseconds) + " ms";
+}
+
+bool FoundUnderMask(uint8_t attr, uint8_t attrMask) {
+  constexpr uint8_t OnlyWhenAsked = FileAttr::Hidden | FileAttr::System | FileAttr::Directory;
+  return (attr & OnlyWhenAsked & ~attrMask) == 0;
+}

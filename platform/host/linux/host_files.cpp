@@ -1,0 +1,226 @@
+// Files on a Linux host: DOS names looked up case-insensitively, the DOS
+// read-only attribute kept as the owner's write bit.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/host/dos_error.h"
+#include "platform/host/host.h"
+#include "platform/host/host_common.h"
+#include "platform/host/linux/host_calls.h"
+#include "platform/host/linux/host_links.h"
+#include "platform/host/linux/host_names.h"
+
+namespace Host {
+
+namespace {
+
+bool DirectoryPresent(const HostName& name) {
+  struct stat st;
+  return Sys.stat(name.Dir().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+uint8_t MissingError(const HostName& name) {
+  return MissingFileCode(name.HasDir(), name.HasDir() && DirectoryPresent(name));
+}
+
+uint8_t Fail(HostOp op, const HostName& name) {
+  int err = errno;
+  return DosErrorFromHost(err, op, err == ENOENT && MissingError(name) == DosError::PathNotFound);
+}
+
+// Whether the process may write every file (root, or the capability
+// CAP_DAC_OVERRIDE), asked once: a process that may not is refused by the
+// kernel itself when it opens a file it may not write (EACCES, 5), which is
+// the read-only attribute's check at no further call; one that may checks
+// the owner write bit itself. A process that cannot tell checks too.
+bool MayWriteAnything() {
+  static int known = -1;
+  if (known < 0) {
+    constexpr int DacOverride = 1;  // CAP_DAC_OVERRIDE, in the first word
+    struct {
+      uint32_t Version, Pid;
+    } header{0x20080522, 0};  // _LINUX_CAPABILITY_VERSION_3
+    struct {
+      uint32_t Effective, Permitted, Inheritable;
+    } data[2] = {};
+    known = Sys.capget(&header, data) != 0 || (data[0].Effective & (1u << DacOverride)) != 0;
+  }
+  return known != 0;
+}
+
+// The host file is named in what failed when it is spelled otherwise than
+// the program names it.
+void NoteOpened(const HostPath& path, std::string_view dosName) {
+  NoteHostFile(path.View() == dosName ? std::string_view() : path.View());
+}
+
+// After the open: the read-only attribute for a process that the kernel
+// does not hold to the permission bits. Reading a directory fails at its
+// first read (EISDIR, 5); writing one fails at the open.
+uint8_t Opened(int fd, bool forWriting, const HostPath& path, std::string_view dosName, Handle& handle) {
+  if (forWriting && MayWriteAnything()) {
+    struct stat st;
+    uint8_t code = 0;
+    if (Sys.fstat(fd, &st) != 0) code = DosErrorFromHost(errno, HostOp::Other);
+    else code = WriteRefusal(st);
+    if (code != 0) {
+      NoteOpened(path, dosName);
+      Sys.close(fd);
+      return code;
+    }
+  }
+  handle = fd;
+  return 0;
+}
+
+}  // namespace
+
+uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
+  int flags = (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  // A name found before goes straight to its file, as long as that opens.
+  int fd = -1;
+  if (const HostPath* known = RememberedPath(dosName)) {
+    if (uint8_t code = OpenEntry(known->c_str(), flags, fd); code != 0) {
+      NoteOpened(*known, dosName);
+      return code;
+    }
+    if (fd >= 0) return Opened(fd, forWriting, *known, dosName, handle);
+    if (errno != ENOENT) {
+      int err = errno;
+      NoteOpened(*known, dosName);
+      return DosErrorFromHost(err, HostOp::Other);
+    }
+    Forget(dosName);
+  }
+  HostName name = SplitName(dosName);
+  if (name.Base().empty()) return MissingError(name);
+  // The exact spelling costs no directory listing, unless the game's files
+  // are spelled otherwise.
+  HostPath path = name.Full;
+  errno = ENOENT;
+  uint8_t refused = 0;
+  if (!SpellingsDiffer()) refused = OpenEntry(path.c_str(), flags, fd);
+  if (refused == 0 && fd < 0 && errno == ENOENT) {
+    HostPath spelling;
+    if (uint8_t code = FindSpelling(name, spelling); code != 0) return code;
+    if (spelling.empty()) return MissingError(name);
+    path = name.WithBase(spelling.View());
+    refused = OpenEntry(path.c_str(), flags, fd);
+  }
+  if (refused != 0) {
+    NoteOpened(path, name.Full.View());
+    return refused;
+  }
+  if (fd < 0) {
+    uint8_t code = Fail(HostOp::Other, name);
+    NoteOpened(path, name.Full.View());
+    return code;
+  }
+  Remember(dosName, path);
+  return Opened(fd, forWriting, path, name.Full.View(), handle);
+}
+
+uint8_t CreateFile(std::string_view dosName, Handle& handle) {
+  Forget(dosName);
+  HostName name = SplitName(dosName);
+  if (name.Base().empty()) return MissingError(name);
+  GameFile file;
+  if (uint8_t code = FindGameFile(name, file); code != 0) return code;
+  if (file.Exists) {
+    // Never empty a read-only file or a directory before refusing it.
+    if (uint8_t code = WriteRefusal(file.Status); code != 0) return code;
+    int fd = Sys.open(file.File.c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0) return Fail(HostOp::Other, name);
+    handle = fd;
+    return 0;
+  }
+  // A new file, where the name or its link leads: writable by whoever may
+  // write the game's files, whatever the umask.
+  mode_t mode = 0;
+  if (uint8_t code = NewFileMode(mode); code != 0) return code;
+  int fd = Sys.open(file.File.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) {
+    // The file itself is to be made: missing, its directory is (a link's
+    // target on a disk that is not mounted).
+    int err = errno;
+    if (file.Link) NoteHostFile(file.File);
+    return DosErrorFromHost(err, HostOp::Other, err == ENOENT);
+  }
+  if (Sys.fchmod(fd, mode) != 0) {
+    uint8_t code = DosErrorFromHost(errno, HostOp::Other);
+    Sys.close(fd);
+    Sys.unlink(file.File.c_str());
+    return code;
+  }
+  handle = fd;
+  return 0;
+}
+
+uint8_t ReadAt(Handle handle, int64_t offset, void* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  auto* p = static_cast<char*>(buffer);
+  while (got < count) {
+    ssize_t n = Sys.pread(handle, p + got, count - got, static_cast<off_t>(offset + static_cast<int64_t>(got)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorFromHost(errno, HostOp::Read);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+uint8_t WriteAt(Handle handle, int64_t offset, const void* buffer, std::size_t count, std::size_t& put) {
+  put = 0;
+  const auto* p = static_cast<const char*>(buffer);
+  while (put < count) {
+    ssize_t n = Sys.pwrite(handle, p + put, count - put, static_cast<off_t>(offset + static_cast<int64_t>(put)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorFromHost(errno, HostOp::Write);
+    }
+    if (n == 0) break;
+    put += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+uint8_t SizeOf(Handle handle, int64_t& size) {
+  struct stat st;
+  if (Sys.fstat(handle, &st) != 0) return DosErrorFromHost(errno, HostOp::Other);
+  size = st.st_size;
+  return 0;
+}
+
+uint8_t Truncate(Handle handle, int64_t size) {
+  if (Sys.ftruncate(handle, static_cast<off_t>(size)) != 0) return DosErrorFromHost(errno, HostOp::Write);
+  return 0;
+}
+
+uint8_t Sync(Handle handle) {
+  if (Sys.fsync(handle) != 0) return DosErrorFromHost(errno, HostOp::Write);
+  return 0;
+}
+
+uint8_t CloseFile(Handle handle) {
+  // A close that reports an error has lost written data: a failed write.
+  if (Sys.close(handle) != 0 && errno != EINTR) return DosErrorFromHost(errno, HostOp::Write);
+  return 0;
+}
+
+uint8_t DeleteFile(std::string_view dosName) {
+  Forget(dosName);
+  HostName name = SplitName(dosName);
+  HostPath path;
+  struct stat st;
+  if (uint8_t code = ExistingPath(name, path, &st); code != 0) return code;
+  if (path.empty()) return MissingError(name);
+  if (uint8_t code = WriteRefusal(st); code != 0) return code;
+  if (Sys.unlink(path.c_str()) != 0) return Fail(HostOp::Other, name);
+  return 0;
+}
+
+}  // namespace Host

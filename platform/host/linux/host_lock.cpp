@@ -1,0 +1,85 @@
+// Runs in one game directory take turns: a lock on the directory itself
+// (flock), which leaves no file there, held until the process ends.
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/host/dos_error.h"
+#include "platform/host/host.h"
+#include "platform/host/host_common.h"
+#include "platform/host/linux/host_calls.h"
+
+namespace Host {
+
+namespace {
+constexpr uint32_t StepMilliseconds = 50;
+
+// The directory's handle for the lock, opened first of all.
+int DirectoryHandle = -1;
+
+// Network file systems that have no locks say so in one of these ways.
+bool CannotLock(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == EINVAL; }
+}  // namespace
+
+// The first handle that the process opens takes the lowest free number: a
+// closed standard stream's. The directory's handle for the lock is opened
+// first, again and again until it lies above the standard streams, so that
+// each closed one holds a handle of the directory, which takes no writes
+// (EBADF), and no file that the run opens later can take its place.
+void GuardStandardStreams() {
+  for (int tries = 0; tries < 4; ++tries) {
+    int fd = Sys.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    bool directory = fd >= 0;
+    // A directory that may not be read: the lock will say so.
+    if (!directory) fd = Sys.open("/dev/null", O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) return;
+    if (fd > 2) {
+      if (directory) DirectoryHandle = fd;
+      else Sys.close(fd);
+      return;
+    }
+  }
+}
+
+uint8_t LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
+  locked = false;
+  // Open for as long as the process lives: closing it would let go of the
+  // lock.
+  int fd = DirectoryHandle >= 0 ? DirectoryHandle : Sys.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  DirectoryHandle = -1;
+  if (fd < 0) return DosErrorFromHost(errno, HostOp::Other);
+  for (uint32_t waited = 0;; waited += StepMilliseconds) {
+    if (Sys.flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      locked = true;
+      return 0;
+    }
+    int err = errno;
+    if (CannotLock(err) || BreakFlag != 0) break;
+    if (err != EWOULDBLOCK && err != EINTR) {
+      Sys.close(fd);
+      return DosErrorFromHost(err, HostOp::Other);
+    }
+    if (waited >= waitMilliseconds) {
+      Sys.close(fd);
+      NoteReason("another run has held it for " + WaitText(waitMilliseconds));
+      return DosError::AccessDenied;
+    }
+    timespec step{0, static_cast<long>(StepMilliseconds) * 1000000L};
+    Sys.nanosleep(&step, nullptr);
+  }
+  Sys.close(fd);
+  return 0;
+}
+
+std::string CurrentDirectoryName() {
+  char buffer[PATH_MAX];
+  if (Sys.getcwd(buffer, sizeof buffer) == nullptr) return ".";
+  return buffer;
+}
+
+}  // namespace Host

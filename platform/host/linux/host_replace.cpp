@@ -1,0 +1,139 @@
+// Replacing a data file on a Linux host: the new file beside the old one
+// (beside a link's target), created exclusively, given the old file's
+// owner, group and permission bits, renamed over it in one step.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/host/dos_error.h"
+#include "platform/host/host.h"
+#include "platform/host/linux/host_calls.h"
+#include "platform/host/linux/host_links.h"
+#include "platform/host/linux/host_names.h"
+
+namespace Host {
+
+namespace {
+
+// The one replacement in progress: its new file, open, and where it goes.
+struct Pending {
+  int Fd = -1;
+  std::string NewPath;
+  std::string Target;   // the old file's host path, a link's target
+  std::string OldName;  // the old file's DOS name
+};
+Pending Replacement;
+
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+uint8_t Failed(HostOp op) { return DosErrorFromHost(errno, op); }
+
+// The file that the old name stands for: its host path, or, for a link,
+// the file at the end of the link's chain, which may be missing (a link to
+// a file not yet made): the new file goes there and the link stays.
+uint8_t TargetOf(std::string_view oldName, std::string& target) {
+  GameFile file;
+  if (uint8_t code = FindGameFile(SplitName(oldName), file); code != 0) return code;
+  target = std::move(file.File);
+  return 0;
+}
+
+// The rename must reach the disk before the program goes on.
+uint8_t SyncDirectory(const std::string& dirPath) {
+  int dir = Sys.open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dir < 0) return Failed(HostOp::Other);
+  uint8_t code = 0;
+  if (Sys.fsync(dir) != 0 && errno != EINVAL) code = Failed(HostOp::Write);
+  if (Sys.close(dir) != 0 && code == 0) code = Failed(HostOp::Write);
+  return code;
+}
+
+// The old file's owner, group and permission bits onto the new file. A
+// process that may not give the owner (not root) gives the group, where it
+// is one of its own, and the bits; a group it may not give is left too.
+uint8_t TakeOver(int fd, const struct stat& old) {
+  if (Sys.fchown(fd, old.st_uid, old.st_gid) != 0) {
+    if (errno != EPERM) return Failed(HostOp::Other);
+    if (Sys.fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM) return Failed(HostOp::Other);
+  }
+  if (Sys.fchmod(fd, old.st_mode & 07777) != 0) return Failed(HostOp::Other);
+  return 0;
+}
+
+uint8_t Finish(int fd) {
+  if (Sys.fsync(fd) != 0) return Failed(HostOp::Write);
+  struct stat old;
+  bool oldExists = Sys.stat(Replacement.Target.c_str(), &old) == 0;
+  if (!oldExists && errno != ENOENT) return Failed(HostOp::Other);
+  if (oldExists) {
+    // A read-only old file is not replaced, as DOS would not delete it.
+    if (uint8_t code = WriteRefusal(old); code != 0) return code;
+    if (uint8_t code = TakeOver(fd, old); code != 0) return code;
+  } else {
+    mode_t mode = 0;
+    if (uint8_t code = NewFileMode(mode); code != 0) return code;
+    NoteHostFile(Replacement.Target);
+    if (Sys.fchmod(fd, mode) != 0) return Failed(HostOp::Other);
+  }
+  Replacement.Fd = -1;
+  if (Sys.close(fd) != 0 && errno != EINTR) return Failed(HostOp::Write);
+  if (Sys.rename(Replacement.NewPath.c_str(), Replacement.Target.c_str()) != 0) return Failed(HostOp::Other);
+  Replacement.NewPath.clear();
+  return SyncDirectory(DirectoryOf(Replacement.Target));
+}
+
+}  // namespace
+
+uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Handle& handle) {
+  AbandonReplacement();
+  // The program creates one name and renames it to the other.
+  Forget(newName);
+  Forget(oldName);
+  Replacement.OldName.assign(oldName);
+  NoteHostFile({});
+  if (uint8_t code = TargetOf(oldName, Replacement.Target); code != 0) return code;
+  NoteHostFile({});
+  Replacement.NewPath = DirectoryOf(Replacement.Target) + "/" + std::string(newName);
+  // A new file left by a killed run goes first; a link of that name goes,
+  // never what it leads to.
+  if (Sys.unlink(Replacement.NewPath.c_str()) != 0 && errno != ENOENT) {
+    uint8_t code = Failed(HostOp::Other);
+    Replacement.NewPath.clear();
+    return code;
+  }
+  int fd = Sys.open(Replacement.NewPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // Only the directory can be missing for a file that is being made: a
+    // link's target on a disk that is not mounted.
+    int err = errno;
+    uint8_t code = DosErrorFromHost(err, HostOp::Other, err == ENOENT);
+    Replacement.NewPath.clear();
+    return code;
+  }
+  Replacement.Fd = fd;
+  handle = fd;
+  return 0;
+}
+
+uint8_t FinishReplacement(Handle handle) {
+  NoteHostFile(Replacement.Target);
+  Forget(Replacement.OldName);
+  uint8_t code = Finish(handle);
+  if (code != 0) AbandonReplacement();
+  return code;
+}
+
+void AbandonReplacement() {
+  if (Replacement.Fd >= 0) Sys.close(Replacement.Fd);
+  Replacement.Fd = -1;
+  if (!Replacement.NewPath.empty()) Sys.unlink(Replacement.NewPath.c_str());
+  Replacement.NewPath.clear();
+}
+
+}  // namespace Host

@@ -1,0 +1,152 @@
+// Files on a Windows host: names are looked up regardless of case by Windows
+// itself; the DOS read-only attribute is the file's own. The attribute is
+// checked here as well, before any write, because Windows' emulations on
+// other systems let root write where Windows would not.
+#include <string>
+
+#include "platform/host/dos_error.h"
+#include "platform/host/host.h"
+#include "platform/host/host_common.h"
+#include "platform/host/win32/host_calls.h"
+#include "platform/host/win32/host_names.h"
+
+namespace Host {
+
+namespace {
+
+// Nothing is locked against other programs, as on DOS without SHARE.
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool DirectoryPresent(const HostName& name) {
+  DWORD attributes = Sys.GetFileAttributesA(name.Dir.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && IsDirectory(attributes);
+}
+
+uint8_t MissingError(const HostName& name) {
+  bool hasDir = !name.Dir.empty();
+  return MissingFileCode(hasDir, hasDir && DirectoryPresent(name));
+}
+
+uint8_t WriteRefusal(DWORD attributes) { return RefuseForWriting(IsDirectory(attributes), IsReadOnly(attributes)); }
+
+uint8_t Open(const HostName& name, DWORD access, DWORD disposition, bool forWriting, HANDLE& handle) {
+  handle = Sys.CreateFileA(name.Path().c_str(), access, ShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastDosError(HostOp::Other);
+  BY_HANDLE_FILE_INFORMATION info;
+  uint8_t code = 0;
+  if (!Sys.GetFileInformationByHandle(handle, &info)) code = LastDosError(HostOp::Other);
+  else if (IsDirectory(info.dwFileAttributes)) code = DosError::AccessDenied;
+  else if (forWriting) code = WriteRefusal(info.dwFileAttributes);
+  if (code != 0) Sys.CloseHandle(handle);
+  return code;
+}
+
+bool MoveTo(HANDLE handle, int64_t offset) {
+  LARGE_INTEGER distance;
+  distance.QuadPart = offset;
+  return Sys.SetFilePointerEx(handle, distance, nullptr, FILE_BEGIN) != 0;
+}
+
+// One transfer of at most 1 GiB, so that the count fits a DWORD.
+DWORD Chunk(std::size_t remaining) { return static_cast<DWORD>(remaining < (1u << 30) ? remaining : (1u << 30)); }
+
+}  // namespace
+
+uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
+  HostName name = SplitName(dosName);
+  if (name.Base.empty()) return MissingError(name);
+  HANDLE h;
+  DWORD access = GENERIC_READ | (forWriting ? GENERIC_WRITE : 0);
+  if (uint8_t code = Open(name, access, OPEN_EXISTING, forWriting, h); code != 0) return code;
+  handle = FromHandle(h);
+  return 0;
+}
+
+uint8_t CreateFile(std::string_view dosName, Handle& handle) {
+  HostName name = SplitName(dosName);
+  if (name.Base.empty()) return MissingError(name);
+  // Opened without emptying, so that a read-only file is refused before it
+  // loses a byte; an existing file keeps its spelling.
+  HANDLE h;
+  if (uint8_t code = Open(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, true, h); code != 0) return code;
+  if (!MoveTo(h, 0) || !Sys.SetEndOfFile(h)) {
+    uint8_t code = LastDosError(HostOp::Write);
+    Sys.CloseHandle(h);
+    return code;
+  }
+  handle = FromHandle(h);
+  return 0;
+}
+
+uint8_t ReadAt(Handle handle, int64_t offset, void* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  HANDLE h = ToHandle(handle);
+  if (!MoveTo(h, offset)) return LastDosError(HostOp::Read);
+  auto* p = static_cast<char*>(buffer);
+  while (got < count) {
+    DWORD n = 0;
+    if (!Sys.ReadFile(h, p + got, Chunk(count - got), &n, nullptr)) {
+      if (::GetLastError() == ERROR_HANDLE_EOF) break;
+      return LastDosError(HostOp::Read);
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return 0;
+}
+
+uint8_t WriteAt(Handle handle, int64_t offset, const void* buffer, std::size_t count, std::size_t& put) {
+  put = 0;
+  HANDLE h = ToHandle(handle);
+  if (!MoveTo(h, offset)) return LastDosError(HostOp::Write);
+  const auto* p = static_cast<const char*>(buffer);
+  while (put < count) {
+    DWORD n = 0;
+    if (!Sys.WriteFile(h, p + put, Chunk(count - put), &n, nullptr)) return LastDosError(HostOp::Write);
+    if (n == 0) break;
+    put += n;
+  }
+  return 0;
+}
+
+uint8_t SizeOf(Handle handle, int64_t& size) {
+  LARGE_INTEGER bytes;
+  if (!Sys.GetFileSizeEx(ToHandle(handle), &bytes)) return LastDosError(HostOp::Other);
+  size = bytes.QuadPart;
+  return 0;
+}
+
+uint8_t Truncate(Handle handle, int64_t size) {
+  HANDLE h = ToHandle(handle);
+  if (!MoveTo(h, size) || !Sys.SetEndOfFile(h)) return LastDosError(HostOp::Write);
+  return 0;
+}
+
+uint8_t Sync(Handle handle) {
+  if (!Sys.FlushFileBuffers(ToHandle(handle))) return LastDosError(HostOp::Write);
+  return 0;
+}
+
+uint8_t CloseFile(Handle handle) {
+  // A close that reports an error has lost written data: a failed write.
+  if (!Sys.CloseHandle(ToHandle(handle))) return LastDosError(HostOp::Write);
+  return 0;
+}
+
+uint8_t DeleteFile(std::string_view dosName) {
+  HostName name = SplitName(dosName);
+  if (name.Base.empty()) return MissingError(name);
+  DWORD attributes = Sys.GetFileAttributesA(name.Path().c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastDosError(HostOp::Other);
+  if (uint8_t code = WriteRefusal(attributes); code != 0) return code;
+  if (!Sys.DeleteFileA(name.Path().c_str())) return LastDosError(HostOp::Other);
+  return 0;
+}
+
+std::string NotAFileReason(std::string_view dosName) {
+  HostName name = SplitName(dosName);
+  DWORD attributes = Sys.GetFileAttributesA(name.Path().c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && IsDirectory(attributes) ? "it is a directory" : "";
+}
+
+}  // namespace Host

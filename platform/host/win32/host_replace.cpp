@@ -1,0 +1,95 @@
+// Replacing a data file on a Windows host: the new file created afresh
+// beside the old one, and put in its place by Windows' own ReplaceFile,
+// which keeps the old file's attributes, security and name.
+#include <string>
+
+#include "platform/host/dos_error.h"
+#include "platform/host/host.h"
+#include "platform/host/host_common.h"
+#include "platform/host/win32/host_calls.h"
+#include "platform/host/win32/host_names.h"
+
+namespace Host {
+
+namespace {
+
+struct Pending {
+  HANDLE File = INVALID_HANDLE_VALUE;
+  std::string NewPath;
+  HostName Old;
+};
+Pending Replacement;
+
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  DWORD n = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return n == 0 || n >= sizeof full ? path : std::string(full, n);
+}
+
+uint8_t Finish(HANDLE file) {
+  if (!Sys.FlushFileBuffers(file)) return LastDosError(HostOp::Write);
+  Replacement.File = INVALID_HANDLE_VALUE;
+  if (!Sys.CloseHandle(file)) return LastDosError(HostOp::Write);
+  WIN32_FIND_DATAA old;
+  if (FindEntry(Replacement.Old, old)) {
+    // A read-only old file is not replaced, as DOS would not delete it.
+    if (uint8_t code = RefuseForWriting(IsDirectory(old.dwFileAttributes), IsReadOnly(old.dwFileAttributes)); code != 0)
+      return code;
+    // Full paths, which every implementation of ReplaceFile takes.
+    std::string target = FullPath(Replacement.Old.Dir + old.cFileName);
+    if (!Sys.ReplaceFileA(target.c_str(), FullPath(Replacement.NewPath).c_str(), nullptr,
+                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+      return LastDosError(HostOp::Other);
+    // Windows' ReplaceFile keeps them; not every implementation of it does.
+    constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+    DWORD attributes = old.dwFileAttributes & Kept;
+    if (!Sys.SetFileAttributesA(target.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL))
+      return LastDosError(HostOp::Other);
+  } else if (!IsMissing(::GetLastError())) {
+    return LastDosError(HostOp::Other);
+  } else if (!Sys.MoveFileExA(Replacement.NewPath.c_str(), Replacement.Old.Path().c_str(), MOVEFILE_WRITE_THROUGH)) {
+    return LastDosError(HostOp::Other);
+  }
+  Replacement.NewPath.clear();
+  return 0;
+}
+
+}  // namespace
+
+uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Handle& handle) {
+  AbandonReplacement();
+  Replacement.Old = SplitName(oldName);
+  Replacement.NewPath = Replacement.Old.Dir + std::string(newName);
+  // A new file left by a killed run goes first.
+  if (!Sys.DeleteFileA(Replacement.NewPath.c_str()) && !IsMissing(::GetLastError())) {
+    uint8_t code = LastDosError(HostOp::Other);
+    Replacement.NewPath.clear();
+    return code;
+  }
+  HANDLE file = Sys.CreateFileA(Replacement.NewPath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    uint8_t code = LastDosError(HostOp::Other);
+    Replacement.NewPath.clear();
+    return code;
+  }
+  Replacement.File = file;
+  handle = FromHandle(file);
+  return 0;
+}
+
+uint8_t FinishReplacement(Handle handle) {
+  uint8_t code = Finish(ToHandle(handle));
+  if (code != 0) AbandonReplacement();
+  return code;
+}
+
+void AbandonReplacement() {
+  if (Replacement.File != INVALID_HANDLE_VALUE) Sys.CloseHandle(Replacement.File);
+  Replacement.File = INVALID_HANDLE_VALUE;
+  if (!Replacement.NewPath.empty()) Sys.DeleteFileA(Replacement.NewPath.c_str());
+  Replacement.NewPath.clear();
+}
+
+}  // namespace Host

@@ -1,0 +1,7 @@
+#include "platform/runtime/clock.h"
+
+#include "platform/host/host.h"
+
+ClockReader ClockSource;
+
+DosDateTime ReadClock() { return ClockSource != nullptr ? ClockSource() : Host::LocalClock(); }

@@ -1,0 +1,19 @@
+// The command line as DOS gives it: a command tail of at most 127
+// characters, split into arguments at every character from 0 to 32.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/host/host.h"
+#include "platform/runtime/short_string.h"
+
+// Joins the host's arguments by single spaces into the command tail, cut at
+// 127 characters; argument 0 becomes the program's absolute path.
+void SetCommandLine(int argc, char** argv);
+// For tests: the tail and the program path as given.
+void SetCommandTail(std::string_view tail, std::string_view programPath);
+
+int ParamCount();
+// Argument n counted from 1; argument 0 the program's own path.
+String ParamStr(int n);

@@ -1,0 +1,195 @@
+#include "platform/runtime/run_time.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/host/host.h"
+
+ExitRoutine ExitHook;
+uint8_t ExitCode;
+bool ErrorPending;
+ErrorPlace ErrorAt;
+
+namespace {
+
+// The source files of the program, numbered for the error line; a new file
+// that names itself in an error place goes at the end, so that the numbers
+// that sysops have seen keep their meaning.
+constexpr std::string_view SourceFiles[] = {
+    "",
+    "fixer/main.cpp",
+    "fixer/startup.cpp",
+    "fixer/morale_run.cpp",
+    "gamedata/planet_file.cpp",
+    "gamedata/game_data.cpp",
+    "gamedata/game_config.cpp",
+    "gamedata/update_state.cpp",
+    "door/session.cpp",
+    "door/debug_log.cpp",
+    "util/strings.cpp",
+    "util/file_query.cpp",
+    "util/beep.cpp",
+    "calendar/calendar.cpp",
+    "machine/display_probe.cpp",
+    "machine/multitasker.cpp",
+    "machine/comm_port.cpp",
+    "machine/transfer.cpp",
+    "platform/runtime/run_time.cpp",
+    "platform/runtime/files.cpp",
+    "platform/runtime/text_file.cpp",
+    "platform/runtime/console.cpp",
+    "tests/tools/startup_state.cpp",
+    "tests/tools/state_dump.cpp",
+    "platform/runtime/start.cpp",
+};
+
+bool EndsWithFile(std::string_view path, std::string_view file) {
+  if (path.size() < file.size() || path.substr(path.size() - file.size()) != file) return false;
+  return path.size() == file.size() || path[path.size() - file.size() - 1] == '/' ||
+         path[path.size() - file.size() - 1] == '\\';
+}
+
+}  // namespace
+
+uint16_t SourceFileNumber(std::string_view path) {
+  for (uint16_t i = 1; i < std::size(SourceFiles); ++i)
+    if (EndsWithFile(path, SourceFiles[i])) return i;
+  uint32_t hash = 2166136261u;
+  for (char c : path) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  return static_cast<uint16_t>(0x8000 | (hash & 0x7FFF));
+}
+
+namespace {
+
+char WhatFailed[640];
+
+// The DOS codes' own meaning, for an end that nothing explained.
+std::string_view DosMeaning(uint8_t code) {
+  switch (code) {
+    case 2: return "file not found";
+    case 3: return "path not found";
+    case 4: return "too many open files";
+    case 5: return "access denied";
+    case 100: return "disk read error";
+    case 101: return "disk write error";
+    case 102: return "file not assigned";
+    case 103: return "file not open";
+    case 104: return "file not open for input";
+    case 105: return "file not open for output";
+    case 106: return "invalid numeric format";
+    case 150: return "disk is write-protected";
+    case 152: return "drive not ready";
+    case 160: return "device write fault";
+    case 161: return "device read fault";
+    case 162: return "hardware failure";
+    default: return "run-time error";
+  }
+}
+
+// A name from a file, the command line or the host may hold any byte: the
+// line stays one line of printable text, every control character, 127 and
+// every byte above it written as \xNN. Backslashes stay, since DOS and
+// Windows paths are made of them.
+std::string Printable(std::string_view text) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  std::string printable;
+  printable.reserve(text.size());
+  for (char c : text) {
+    auto byte = static_cast<uint8_t>(c);
+    if (byte >= 32 && byte < 127) {
+      printable += c;
+    } else {
+      printable += "\\x";
+      printable += Hex[byte >> 4];
+      printable += Hex[byte & 15];
+    }
+  }
+  return printable;
+}
+
+// "moralfix: <game directory>: <what failed>: <why>[, working as <user>]
+// (status N)": on a board of several games a cron mail says which game, and
+// a root run that works as the game's owner says whose rights were refused.
+void SayHowItEnded() {
+  std::string what = Host::CurrentDirectoryName();
+  what += ": ";
+  if (WhatFailed[0] != '\0') {
+    what += WhatFailed;
+  } else {
+    what += "run-time error ";
+    char code[4];
+    std::snprintf(code, sizeof code, "%03u", static_cast<unsigned>(ExitCode));
+    what += code;
+    what += ": ";
+    what += DosMeaning(ExitCode);
+  }
+  if (std::string user = Host::WorkingAs(); !user.empty()) {
+    what += ", working as ";
+    what += user;
+  }
+  // The journal files a line that starts with <3> as an error.
+  std::string text = Host::StandardErrorIsJournal() ? "<3>moralfix: " : "moralfix: ";
+  text += Printable(what);
+  text += " (status " + std::to_string(ExitCode) + ")";
+  text += Host::LineEnd;
+  Host::WriteStandardError(text);
+}
+
+[[noreturn]] void EndProgram() {
+  // Exit routines run in the reverse order of their installation: each one
+  // puts back the routine it found in the slot.
+  while (ExitHook != nullptr) {
+    ExitRoutine routine = ExitHook;
+    ExitHook = nullptr;
+    routine();
+  }
+  // A replacement cut short leaves no new file behind.
+  Host::AbandonReplacement();
+  // Output is written at every console write; closing still tells of a
+  // write that failed late.
+  if (uint8_t code = Host::CloseStandardOutput(); code != 0 && ExitCode == 0) {
+    SayWhatFailed("close standard output", Host::LastFailure.Reason);
+    ExitCode = code;
+    ErrorPending = true;
+    ErrorAt = PlaceOf(Place::current());
+  }
+  // The signal handlers (the DOS vectors that the run time took over) end
+  // with the process: there is nothing to put back.
+  if (ErrorPending) {
+    char line[64];
+    int n = std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.", static_cast<unsigned>(ExitCode),
+                          static_cast<unsigned>(ErrorAt.File), static_cast<unsigned>(ErrorAt.Line));
+    std::string text(line, static_cast<std::size_t>(n));
+    text += Host::LineEnd;
+    Host::WriteStandardError(text);
+  }
+  if (ExitCode != 0) SayHowItEnded();
+  Host::ExitProcess(ExitCode);
+}
+
+}  // namespace
+
+void SayWhatFailed(std::string_view what, std::string_view why) {
+  if (why.empty()) std::snprintf(WhatFailed, sizeof WhatFailed, "%.*s", static_cast<int>(what.size()), what.data());
+  else
+    std::snprintf(WhatFailed, sizeof WhatFailed, "%.*s: %.*s", static_cast<int>(what.size()), what.data(),
+                  static_cast<int>(why.size()), why.data());
+}
+
+ErrorPlace PlaceOf(const Place& where) {
+  return {SourceFileNumber(where.file_name()), static_cast<uint16_t>(where.line())};
+}
+
+void Halt(uint8_t status) {
+  ExitCode = status;
+  ErrorPending = false;
+  EndProgram();
+}
+
+void RunError(uint8_t code, Place where) {
+  ExitCode = code;
+  ErrorPending = true;
+  ErrorAt = PlaceOf(where);
+  EndProgram();
+}

@@ -1,0 +1,46 @@
+// The end sequence of the program and the run-time error line.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/runtime/place.h"
+
+// The program-wide exit hook: one slot holding an exit routine, or none. A
+// module that wants to run at the end saves the slot's content, puts its own
+// routine in, and puts the saved content back when its routine is called.
+using ExitRoutine = void (*)();
+extern ExitRoutine ExitHook;
+
+// The place that the error line names for a call in the program.
+struct ErrorPlace {
+  uint16_t File;
+  uint16_t Line;
+};
+
+// What the end sequence has recorded, for the exit routines to look at: the
+// exit status, and for a run-time error the place of the failing call.
+extern uint8_t ExitCode;
+extern bool ErrorPending;
+extern ErrorPlace ErrorAt;
+
+// What failed, said on standard error as the last line of a run that ends
+// with a status other than 0, after the run-time error line:
+// "moralfix: <what>: <why> (status N)", or "moralfix: <what> (status N)"
+// without a reason. A routine about to end the run says it first; the last
+// one said counts.
+void SayWhatFailed(std::string_view what, std::string_view why = {});
+
+// Ends the program with an exit status through the end sequence.
+[[noreturn]] void Halt(uint8_t status);
+
+// Ends the program as a run-time error: the end sequence, then the line
+// "Runtime error NNN at SSSS:OOOO." on standard error. The place is the
+// number of the source file and the line of the failing call.
+[[noreturn]] void RunError(uint8_t code, Place where = Place::current());
+
+ErrorPlace PlaceOf(const Place& where);
+// The number of a source file of the program in the error line: its place
+// in the program's list of sources. A file that is not listed gets a number
+// from its name with the high bit set.
+uint16_t SourceFileNumber(std::string_view path);

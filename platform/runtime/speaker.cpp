@@ -1,0 +1,24 @@
+#include "platform/runtime/speaker.h"
+
+#include "platform/host/host.h"
+
+namespace {
+// The frequency of the tone switched on and not yet sounded, 0 for none.
+uint16_t PendingTone;
+}  // namespace
+
+void Sound(uint16_t hertz) { PendingTone = hertz; }
+
+void NoSound() { PendingTone = 0; }
+
+// The speaker sounds between on and off, so the wait after the tone's start
+// is the tone's length.
+void Delay(uint16_t milliseconds) {
+  if (PendingTone == 0) {
+    Host::Sleep(milliseconds);
+    return;
+  }
+  uint16_t hertz = PendingTone;
+  PendingTone = 0;
+  Host::Tone(hertz, milliseconds);
+}

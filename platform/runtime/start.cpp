@@ -1,0 +1,28 @@
+#include "platform/runtime/start.h"
+
+#include <string>
+
+#include "platform/runtime/command_line.h"
+#include "platform/runtime/console.h"
+#include "platform/host/host.h"
+#include "platform/runtime/run_time.h"
+
+bool DirectoryLocked;
+uint32_t LockWaitMilliseconds = 60000;
+
+void StartRunTime(int argc, char** argv) {
+  Host::GuardStandardStreams();
+  ResetScreen();
+  Host::InstallBreakHandlers();
+  SetCommandLine(argc, argv);
+  if (uint8_t code = Host::WorkAsDirectoryOwner(); code != 0) {
+    SayWhatFailed("work as the owner of the game directory", Host::LastFailure.Reason);
+    RunError(code);
+  }
+  uint8_t code = Host::LockCurrentDirectory(LockWaitMilliseconds, DirectoryLocked);
+  CheckBreak();
+  if (code != 0) {
+    SayWhatFailed("lock the game directory", Host::LastFailure.Reason);
+    RunError(code);
+  }
+}
