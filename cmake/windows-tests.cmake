@@ -1,6 +1,7 @@
 # The host-contract suite and the tests of the Windows host layer, built with
 # GoogleTest for the target and run under wine. The end-to-end suite runs
-# from a native build against the Windows programs (scripts/test-windows.sh).
+# from a native build against the Windows programs (scripts/test-windows.sh),
+# the fault runs against the Windows fault-run built here.
 include(${CMAKE_CURRENT_LIST_DIR}/googletest-source.cmake)
 
 include(GoogleTest)
@@ -21,3 +22,9 @@ if(MORALFIX_WINE)
 endif()
 # Listed when ctest runs, so that building needs no wine.
 gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+
+# moralfix with a fault put into one call of the Windows host's table, for
+# the fault tests of the end-to-end suite (FAULT_RUN_PATH names it to them).
+add_executable(fault-run tools/fault_run.cpp support/host_faults.cpp)
+target_include_directories(fault-run PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(fault-run PRIVATE modules)

@@ -10,7 +10,7 @@ void MoraleRun() {
   ConsoleWriteLine("Vantorra Moral Fixer Program");
   if (!FileExists("PLANETS.VT")) {
     ConsoleWriteLine("Unable to find PLANETS.VT");
-    SayWhatFailed("no PLANETS.VT", Host::NotAFileReason("PLANETS.VT"));
+    SayWhatFailed("no PLANETS.VT", Host::Vfs->NotAFileReason("PLANETS.VT"));
     Halt(99);
   }
   // The dot comes before the read, so after a failure the dots on the screen

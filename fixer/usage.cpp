@@ -42,8 +42,8 @@ constexpr std::string_view UsageLines[] = {
 
 [[noreturn]] void Print(const std::string& text) {
   // A reader that has gone makes the write fail, as at any console write.
-  Host::IgnoreBrokenPipe();
-  Host::ExitProcess(Host::WriteStandardOutput(text.data(), text.size()));
+  Host::Vfs->IgnoreBrokenPipe();
+  Host::EndProcess(Host::Vfs->WriteStandardOutput(text.data(), text.size()));
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ constexpr std::string_view UsageLines[] = {
 void AnswerHelpOrVersion(int argc, char** argv) {
   // The tail as the door reads it, so that on Windows a quoted "--help" is
   // the door's, as it is to DOS.
-  std::string tail = Host::CommandTail(argc, argv);
+  std::string tail = Host::Vfs->CommandTail(argc, argv);
   if (tail == "--version") Print("moralfix " MORALFIX_VERSION + std::string(Host::LineEnd));
   if (tail == "--help" || tail == "/?") {
     std::string text;

@@ -1,6 +1,6 @@
 // The program's own options: a whole command line of exactly --help or /?
-// prints the usage, --version the version. Every other command line is the
-// door's switches.
+// prints the usage, --version the version (--check, the look, is
+// fixer/check.h's). Every other command line is the door's switches.
 #pragma once
 
 // When the command line is one of the three, prints its text and ends the

@@ -94,7 +94,7 @@ void LoadGameConfig() {
     Beep();
     Beep();
     Beep();
-    SayWhatFailed("no VANTORRA.CFG", Host::NotAFileReason("VANTORRA.CFG"));
+    SayWhatFailed("no VANTORRA.CFG", Host::Vfs->NotAFileReason("VANTORRA.CFG"));
     Halt(99);
   }
   TextFile cfg;

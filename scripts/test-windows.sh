@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows programs (moralfix.exe, startup-state.exe) into
-# build-windows/, runs the Windows host layer's unit tests under wine, and
-# runs the whole end-to-end suite against the Windows programs under wine,
-# from a native build of the tests in build-windows/harness/. Installs the
-# Debian packages that are missing with scripts/deps.sh.
+# Cross-builds the Windows programs (moralfix.exe, startup-state.exe, and
+# the fault tests' fault-run.exe) into build-windows/, runs the Windows host
+# layer's unit tests under wine, and runs the whole end-to-end suite against
+# the Windows programs under wine, from a native build of the tests in
+# build-windows/harness/ (MORALFIX_WINDOWS_FAULT_RUNS=1 adds the runs that
+# fail each Windows call in turn). Installs the Debian packages that are
+# missing with scripts/deps.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -34,7 +36,34 @@ wineboot </dev/null >/dev/null 2>&1
 
 ctest --test-dir build-windows --output-on-failure --no-tests=error -j "$jobs" </dev/null
 
-MORALFIX_PATH=$root/build-windows/moralfix.exe \
-STARTUP_STATE_PATH=$root/build-windows/startup-state.exe \
-MORALFIX_TEST_RUNNER=wine \
+export MORALFIX_PATH=$root/build-windows/moralfix.exe
+export STARTUP_STATE_PATH=$root/build-windows/startup-state.exe
+export FAULT_RUN_PATH=$root/build-windows/tests/fault-run.exe
+export MORALFIX_TEST_RUNNER=wine
+# The runs that fail, and kill the process at, each of a full run's two
+# thousand Windows calls in turn are asked for with
+# MORALFIX_WINDOWS_FAULT_RUNS=1 (they skip, saying so, without it): two wine
+# processes for each call, so their shards run side by side, one process
+# each (GoogleTest's own sharding), each one's output after the rest.
+faults='Shards/EveryHostCall.*'
+if [[ -z ${MORALFIX_WINDOWS_FAULT_RUNS:-} ]]; then
   build-windows/harness/tests/e2e_tests </dev/null
+  exit 0
+fi
+build-windows/harness/tests/e2e_tests --gtest_filter="-$faults" </dev/null
+logs=build-windows/fault-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+shards=$(build-windows/harness/tests/e2e_tests --gtest_list_tests --gtest_filter="$faults" | grep -c '^  ')
+pids=()
+for ((shard = 0; shard < shards; shard++)); do
+  GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
+    build-windows/harness/tests/e2e_tests --gtest_filter="$faults" </dev/null >"$logs/$shard.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for ((shard = 0; shard < shards; shard++)); do
+  wait "${pids[$shard]}" || failed=1
+  cat "$logs/$shard.log"
+done
+exit $failed

@@ -3,12 +3,25 @@
 # program and test built with g++ and with clang, warnings as errors, and
 # every test run with each build; once more with AddressSanitizer and
 # UndefinedBehaviorSanitizer; the fuzz programs for a while; the Windows
-# programs cross-built and the suite run on them under wine; the ARM programs
-# (arm64, armhf) cross-built and the suite run on them under qemu. Each stage says
-# when it starts and how long it took; the last line says whether all passed,
-# or which stage failed.
+# programs cross-built and the suite run on them under wine; the ARM
+# programs (arm64, armhf) cross-built and the suite run on them under qemu.
+# Each stage says when it starts and how long it took; the last line says
+# whether all passed, or which stage failed.
+#
+# With --quick, for everyday work: the g++ build alone (in build-quick/) and
+# its tests, a few minutes. The whole run is CI's.
+#   test.sh [--quick]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=false
+case "$*" in
+  --quick) quick=true ;;
+  "") ;;
+  *)
+    echo "usage: scripts/test.sh [--quick]" >&2
+    exit 2
+    ;;
+esac
 
 stage="setup"
 started=$SECONDS
@@ -46,6 +59,12 @@ build() {
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 }
+
+if $quick; then
+  begin "gcc"
+  CXX=g++ build build-quick
+  exit 0
+fi
 
 begin "formatting"
 scripts/check-format.sh

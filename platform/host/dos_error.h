@@ -2,24 +2,49 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+// Every code the program names, once: its number, its name in the code and
+// its meaning in the line that says how a run ended. The names and the
+// meanings are both made from this list, so that they cannot part. Break is
+// the program's own status, not DOS's, and has no meaning of its own.
+#define MORALFIX_DOS_ERRORS(X)                                                    \
+  X(2, FileNotFound, "file not found")                                            \
+  X(3, PathNotFound, "path not found")                                            \
+  X(4, TooManyOpenFiles, "too many open files")                                   \
+  X(5, AccessDenied, "access denied")                                             \
+  X(100, DiskReadError, "disk read error")   /* fewer bytes read than asked */    \
+  X(101, DiskWriteError, "disk write error") /* fewer bytes written than asked */ \
+  X(102, FileNotAssigned, "file not assigned")                                    \
+  X(103, FileNotOpen, "file not open")                                            \
+  X(104, FileNotOpenForInput, "file not open for input")                          \
+  X(105, FileNotOpenForOutput, "file not open for output")                        \
+  X(106, InvalidNumericFormat, "invalid numeric format")                          \
+  X(150, WriteProtected, "disk is write-protected")                               \
+  X(152, DriveNotReady, "drive not ready")                                        \
+  X(160, WriteFault, "device write fault")                                        \
+  X(161, ReadFault, "device read fault")                                          \
+  X(162, GeneralFailure, "hardware failure")                                      \
+  X(255, Break, "")
 
 namespace DosError {
-inline constexpr uint8_t FileNotFound = 2;
-inline constexpr uint8_t PathNotFound = 3;
-inline constexpr uint8_t TooManyOpenFiles = 4;
-inline constexpr uint8_t AccessDenied = 5;
-inline constexpr uint8_t DiskReadError = 100;   // fewer bytes read than asked
-inline constexpr uint8_t DiskWriteError = 101;  // fewer bytes written than asked
-inline constexpr uint8_t FileNotAssigned = 102;
-inline constexpr uint8_t FileNotOpen = 103;
-inline constexpr uint8_t FileNotOpenForInput = 104;
-inline constexpr uint8_t FileNotOpenForOutput = 105;
-inline constexpr uint8_t InvalidNumericFormat = 106;
-inline constexpr uint8_t WriteProtected = 150;
-inline constexpr uint8_t WriteFault = 160;
-inline constexpr uint8_t ReadFault = 161;
-inline constexpr uint8_t GeneralFailure = 162;
-inline constexpr uint8_t Break = 255;
+
+#define MORALFIX_DOS_ERROR_NAME(number, name, meaning) inline constexpr uint8_t name = number;
+MORALFIX_DOS_ERRORS(MORALFIX_DOS_ERROR_NAME)
+#undef MORALFIX_DOS_ERROR_NAME
+
+// What a code means, or "" for a code without a meaning in the list. (Two
+// rows of one number would be two equal case labels, which do not compile.)
+constexpr std::string_view Meaning(uint8_t code) {
+  switch (code) {
+#define MORALFIX_DOS_ERROR_MEANING(number, name, meaning) \
+  case number: return meaning;
+    MORALFIX_DOS_ERRORS(MORALFIX_DOS_ERROR_MEANING)
+#undef MORALFIX_DOS_ERROR_MEANING
+    default: return {};
+  }
+}
+
 }  // namespace DosError
 
 // What a host error means to DOS. A missing file is 2, or 3 when a directory

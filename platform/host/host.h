@@ -1,14 +1,17 @@
-// The host services under the platform layer: one implementation per host
-// system (platform/host/linux/, platform/host/win32/), chosen by the build. This is the
-// bottom of the program: it includes nothing of the portable layer, and the
-// back ends include nothing above it (this header, platform/host/host_common.h
-// with the rules both back ends share, and platform/host/dos_error.h). Each call
-// returns 0 or the DOS code of its failure; nothing here ends the program.
+// The host interface: the services of the host that the run time calls,
+// through one table (Vfs, below), and the types they share. One back end per
+// host system (platform/host/linux/, platform/host/win32/), chosen by the
+// build, fills the table. This is the bottom of the program: it includes
+// nothing above it, and the back ends include nothing above it but the
+// rules they share (platform/host/host_common.h) and the DOS codes
+// (platform/host/dos_error.h). Each service returns 0 or the DOS code of its
+// failure; nothing here ends the program.
 #pragma once
 
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,8 +61,9 @@ using Handle = int;
 
 // What the host knew of its last failure, for the line that says what
 // failed: its own reason, and the host file it found for a DOS name when
-// that file is spelled otherwise. A back end notes the reason whenever it
-// returns a code, and forgets the host file whenever it takes a new name.
+// that file is spelled otherwise. A back end returns a code only with its
+// reason (Failure and DosErrorFromHost, platform/host/host_common.h and
+// dos_error.h), and forgets the host file whenever it takes a new name.
 struct FailureNote {
   char Reason[160];
   char HostFile[320];
@@ -68,92 +72,103 @@ extern FailureNote LastFailure;
 void NoteReason(std::string_view reason);
 void NoteHostFile(std::string_view hostFile);
 
-// Opens an existing file; forWriting also refuses a read-only file with 5.
-uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle);
-// Creates a file, or empties an existing one (keeping its spelling).
-uint8_t CreateFile(std::string_view dosName, Handle& handle);
-uint8_t ReadAt(Handle handle, int64_t offset, void* buffer, std::size_t count, std::size_t& got);
-uint8_t WriteAt(Handle handle, int64_t offset, const void* buffer, std::size_t count, std::size_t& put);
-uint8_t SizeOf(Handle handle, int64_t& size);
-uint8_t Truncate(Handle handle, int64_t size);
-uint8_t Sync(Handle handle);
-uint8_t CloseFile(Handle handle);
-uint8_t DeleteFile(std::string_view dosName);
-
-// Replacing a data file, one at a time. The new file (newName, which has no
-// directory of its own) is created afresh and exclusively, never through a
-// link, beside the file that oldName stands for: beside a link's target,
-// where the link is one. A stale one left by a killed run is removed first.
-uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Handle& handle);
-// Puts the new file (still open) in place of the old one: flushed to disk,
-// given the old file's owner, group and permission bits (the group and the
-// bits alone where the owner may not be given), closed, renamed over the
-// old file in one step, and the directory flushed. A read-only old file is
-// refused with 5. Whatever fails, the new file is gone afterwards.
-uint8_t FinishReplacement(Handle handle);
-// Removes the new file of a replacement that did not finish; nothing when
-// none is pending. The end sequence calls it.
-void AbandonReplacement();
-
-// Started as root in a directory that belongs to another user, the process
-// takes that user's ids, with the directory's group and the user's other
-// groups, so that everything it does is done as the game's owner; started
-// as anyone else, or in a directory of root's, it stays as it is.
-uint8_t WorkAsDirectoryOwner();
-// Holds an exclusive lock on the current directory until the process ends,
-// waiting for another holder up to the time given; 5 when the wait is over.
-// A file system that cannot lock is no failure: `locked` tells. A break
-// ends the wait with 0, the flag left for the caller.
-uint8_t LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked);
-// The current directory as the host names it, for messages: its physical
-// full path, "." when it cannot be had.
-std::string CurrentDirectoryName();
-// The user the run works as, by name (by number where the system has none),
-// when it switched to another than the one that started it; else empty.
-std::string WorkingAs();
-// Why a name that the program looks for is no file it can use, when
-// something else stands under it: "it is a directory", or a link that leads
-// to nothing; empty when nothing stands there.
-std::string NotAFileReason(std::string_view dosName);
-// Gives the standard streams that are closed a stand-in that takes no
-// writes, so that no file the program opens takes their place.
-void GuardStandardStreams();
-
-// The entries that a directory search yields, in any order.
-// A missing, unreadable or wrong path is no error, just no entry; a failure
-// of the disk is.
-uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries);
-
 // The line end of the host's text streams (the console's and the error
 // line): "\n" on Linux, "\r\n" on Windows.
 extern const std::string_view LineEnd;
 
-uint8_t WriteStandardOutput(const char* bytes, std::size_t count);
-uint8_t CloseStandardOutput();
-void WriteStandardError(std::string_view text);
-// Whether standard error is the system journal's stream (systemd names it
-// in JOURNAL_STREAM), which takes a priority in front of a line.
-bool StandardErrorIsJournal();
+// The host's services, one row each (result, name, parameters), from which
+// the table below and the back ends' declarations (platform/host/native.h)
+// are made, so that neither can lack a row.
+#define MORALFIX_HOST_SERVICES(X)                                                                                  \
+  /* Opens an existing file; forWriting also refuses a read-only file with 5. */                                   \
+  X(uint8_t, OpenFile, (std::string_view dosName, bool forWriting, Handle& handle))                                \
+  /* Creates a file, or empties an existing one (keeping its spelling). */                                         \
+  X(uint8_t, CreateFile, (std::string_view dosName, Handle & handle))                                              \
+  X(uint8_t, ReadAt, (Handle handle, int64_t offset, void* buffer, std::size_t count, std::size_t& got))           \
+  X(uint8_t, WriteAt, (Handle handle, int64_t offset, const void* buffer, std::size_t count, std::size_t& put))    \
+  X(uint8_t, SizeOf, (Handle handle, int64_t & size))                                                              \
+  X(uint8_t, Truncate, (Handle handle, int64_t size))                                                              \
+  X(uint8_t, Sync, (Handle handle))                                                                                \
+  X(uint8_t, CloseFile, (Handle handle))                                                                           \
+  X(uint8_t, DeleteFile, (std::string_view dosName))                                                               \
+  /* Replacing a data file, one at a time. The new file (newName, which has no directory of its own) is created    \
+     afresh and exclusively, never through a link, beside the file that oldName stands for: beside a link's        \
+     target, where the link is one. A stale one left by a killed run is removed first. */                          \
+  X(uint8_t, CreateReplacement, (std::string_view newName, std::string_view oldName, Handle & handle))             \
+  /* Puts the new file (still open) in place of the old one: flushed to disk, given the old file's owner, group    \
+     and permission bits (the group and the bits alone where the owner may not be given), closed, renamed over the \
+     old file in one step, and the directory flushed. A read-only old file is refused with 5. Whatever fails, the  \
+     new file is gone afterwards. */                                                                               \
+  X(uint8_t, FinishReplacement, (Handle handle))                                                                   \
+  /* Removes the new file of a replacement that did not finish; nothing when none is pending. The end sequence     \
+     calls it. */                                                                                                  \
+  X(void, AbandonReplacement, ())                                                                                  \
+  /* Started as root in a directory that belongs to another user, the process takes that user's ids, with the      \
+     directory's group and the user's other groups, so that everything it does is done as the game's owner;        \
+     started as anyone else, or in a directory of root's, it stays as it is. */                                    \
+  X(uint8_t, WorkAsDirectoryOwner, ())                                                                             \
+  /* Holds an exclusive lock on the current directory until the process ends, waiting for another holder up to     \
+     the time given; 5 when the wait is over. A file system that cannot lock is no failure: `locked` tells. A      \
+     break ends the wait with 0, the flag left for the caller. */                                                  \
+  X(uint8_t, LockCurrentDirectory, (uint32_t waitMilliseconds, bool& locked))                                      \
+  /* The current directory as the host names it, for messages: its physical full path, "." when it cannot be       \
+     had. */                                                                                                       \
+  X(std::string, CurrentDirectoryName, ())                                                                         \
+  /* The user the run works as, by name (by number where the system has none), when it switched to another than    \
+     the one that started it; else empty. */                                                                       \
+  X(std::string, WorkingAs, ())                                                                                    \
+  /* Why a name that the program looks for is no file it can use, when something else stands under it: "it is a    \
+     directory", or a link that leads to nothing; empty when nothing stands there. */                              \
+  X(std::string, NotAFileReason, (std::string_view dosName))                                                       \
+  /* Gives the standard streams that are closed a stand-in that takes no writes, so that no file the program       \
+     opens takes their place. */                                                                                   \
+  X(void, GuardStandardStreams, ())                                                                                \
+  /* The entries that a directory search yields, in any order. A missing, unreadable or wrong path is no error,    \
+     just no entry; a failure of the disk is. */                                                                   \
+  X(uint8_t, ListMatches, (std::string_view pattern, uint8_t attrMask, std::vector<DirEntry> & entries))           \
+  X(uint8_t, WriteStandardOutput, (const char* bytes, std::size_t count))                                          \
+  X(uint8_t, CloseStandardOutput, ())                                                                              \
+  X(void, WriteStandardError, (std::string_view text))                                                             \
+  /* Whether standard error is the system journal's stream (systemd names it in JOURNAL_STREAM), which takes a     \
+     priority in front of a line. */                                                                               \
+  X(bool, StandardErrorIsJournal, ())                                                                              \
+  /* Date and time of day from one instant. A clock that cannot be read reads as DOS's first day, 1 January 1980   \
+     at midnight. */                                                                                               \
+  X(DosDateTime, LocalClock, ())                                                                                   \
+  /* Sounds a tone for the given time; where the host has no tone (a terminal's bell), it sounds what it has and   \
+     waits the time out. */                                                                                        \
+  X(void, Tone, (uint16_t hertz, uint16_t milliseconds))                                                           \
+  X(void, Sleep, (uint16_t milliseconds))                                                                          \
+  /* The command tail as the host gives it: the arguments joined by single spaces (Linux), or the process's own    \
+     command line after the program's name (Windows). It is cut at 127 characters afterwards. */                   \
+  X(std::string, CommandTail, (int argc, char** argv))                                                             \
+  X(std::string, ProgramPath, (const char* argv0))                                                                 \
+  /* Breaks set BreakFlag from here on, until the process ends; a write to a pipe whose reader has gone fails with \
+     its code instead of ending the process. */                                                                    \
+  X(void, InstallBreakHandlers, ())                                                                                \
+  /* Only the latter, for a program that prints a text and ends. */                                                \
+  X(void, IgnoreBrokenPipe, ())                                                                                    \
+  /* Ends the process with the status; it never returns. */                                                        \
+  X(void, ExitProcess, (uint8_t status))
 
-// Date and time of day from one instant. A clock that cannot be read reads
-// as DOS's first day, 1 January 1980 at midnight.
-DosDateTime LocalClock();
-// Sounds a tone for the given time; where the host has no tone (a terminal's
-// bell), it sounds what it has and waits the time out.
-void Tone(uint16_t hertz, uint16_t milliseconds);
-void Sleep(uint16_t milliseconds);
+// The host's services as one table of functions that the program calls
+// through, as SQLite's VFS: the back end's own table (Native) fills it, and
+// a layer may stand in front of it (the fault tests, a look that keeps every
+// change in memory) by pointing Vfs at a table of its own that calls on to
+// the one it found, without knowing which back end is behind it.
+struct Services {
+#define MORALFIX_SERVICE_SLOT(Result, Name, Params) Result(*Name) Params;
+  MORALFIX_HOST_SERVICES(MORALFIX_SERVICE_SLOT)
+#undef MORALFIX_SERVICE_SLOT
+};
+extern const Services Native;
+extern const Services* Vfs;
 
-// The command tail as the host gives it: the arguments joined by single
-// spaces (Linux), or the process's own command line after the program's
-// name (Windows). It is cut at 127 characters afterwards.
-std::string CommandTail(int argc, char** argv);
-std::string ProgramPath(const char* argv0);
-// Breaks set BreakFlag from here on, until the process ends; a write to a
-// pipe whose reader has gone fails with its code instead of ending the
-// process.
-void InstallBreakHandlers();
-// Only the latter, for a program that prints a text and ends.
-void IgnoreBrokenPipe();
-[[noreturn]] void ExitProcess(uint8_t status);
+// The end of the process, through the table: it never returns, whatever
+// stands in front of the host.
+[[noreturn]] inline void EndProcess(uint8_t status) {
+  Vfs->ExitProcess(status);
+  std::abort();
+}
 
 }  // namespace Host

@@ -13,3 +13,8 @@ struct SysCall<Result(Args...)> {
   Function Call;
   Result operator()(Args... args) const { return Call(args...); }
 };
+
+// What a host's list of rows gives as the failed result of a call that
+// cannot fail (the end of the process, a clock without an error): the fault
+// tests never fail it, only count it and kill the process at it.
+struct CannotFail {};

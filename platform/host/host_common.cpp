@@ -23,6 +23,11 @@ void NoteHostFile(std::string_view hostFile) { Keep(LastFailure.HostFile, hostFi
 
 }  // namespace Host
 
+uint8_t Failure(uint8_t code, std::string_view reason) {
+  Host::NoteReason(reason);
+  return code;
+}
+
 namespace {
 
 // One part (name or extension): "*" matches the rest, "?" one character or

@@ -8,6 +8,17 @@
 #include <string>
 #include <string_view>
 
+// A back end returns a failure only with its reason, so that the line that
+// says what failed always has its why: through Failure for a refusal by the
+// program's own rule, or through DosErrorFromHost (LastDosError on Windows)
+// for the host's error in the host's own words; a code held in a variable
+// came from one of them. tests/structure/layers_test.sh refuses a bare
+// `return DosError::...;`, a DosError code given anything but Failure or a
+// comparison, and a `return` of a number other than 0 in a back end.
+//
+// Failure notes the reason and gives back the code.
+uint8_t Failure(uint8_t code, std::string_view reason);
+
 // A name with "*" or "?" in it is a pattern, never one file.
 bool HasWildcards(std::string_view name);
 

@@ -4,4 +4,4 @@
 
 ClockReader ClockSource;
 
-DosDateTime ReadClock() { return ClockSource != nullptr ? ClockSource() : Host::LocalClock(); }
+DosDateTime ReadClock() { return ClockSource != nullptr ? ClockSource() : Host::Vfs->LocalClock(); }

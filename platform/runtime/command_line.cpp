@@ -29,7 +29,7 @@ void SetCommandTail(std::string_view tail, std::string_view programPath) {
 }
 
 void SetCommandLine(int argc, char** argv) {
-  SetCommandTail(Host::CommandTail(argc, argv), {});
+  SetCommandTail(Host::Vfs->CommandTail(argc, argv), {});
   ProgramArgument = argc > 0 ? argv[0] : nullptr;
   ProgramNameKnown = false;
 }
@@ -39,7 +39,7 @@ int ParamCount() { return static_cast<int>(Arguments.size()); }
 String ParamStr(int n) {
   if (n == 0) {
     if (!ProgramNameKnown) {
-      ProgramName = Host::ProgramPath(ProgramArgument);
+      ProgramName = Host::Vfs->ProgramPath(ProgramArgument);
       ProgramNameKnown = true;
     }
     return std::string_view(ProgramName);

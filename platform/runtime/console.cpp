@@ -49,7 +49,7 @@ void Emit(std::string_view text, bool lineEnd, Place where) {
       count = large.size();
     }
   }
-  if (uint8_t code = Host::WriteStandardOutput(bytes, count); code != 0) {
+  if (uint8_t code = Host::Vfs->WriteStandardOutput(bytes, count); code != 0) {
     SayWhatFailed("write to standard output", Host::LastFailure.Reason);
     RunError(code, where);
   }

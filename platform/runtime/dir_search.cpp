@@ -20,7 +20,7 @@ bool Next(SearchRec& rec) {
 
 bool FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec, Place where) {
   CheckBreak();
-  if (uint8_t code = Host::ListMatches(pattern, attrMask, rec.Pending); code != 0) {
+  if (uint8_t code = Host::Vfs->ListMatches(pattern, attrMask, rec.Pending); code != 0) {
     SayWhatFailed("search the directory for " + std::string(pattern), Host::LastFailure.Reason);
     RunError(code, where);
   }

@@ -36,7 +36,7 @@ int64_t ByteOffset(const RecordFile& f, int64_t record) { return record * f.Reco
 // so that a sysop sees how far the file reaches.
 std::string ShortReadReason(const RecordFile& f, uint16_t count, int32_t record) {
   int64_t size = 0;
-  if (count != 1 || Host::SizeOf(f.Handle, size) != 0) return "the file ends before the record";
+  if (count != 1 || Host::Vfs->SizeOf(f.Handle, size) != 0) return "the file ends before the record";
   return "record " + std::to_string(record + 1) + " ends past the end of the file (" + std::to_string(size) + " bytes)";
 }
 
@@ -85,7 +85,7 @@ void Reset(RecordFile& f, uint16_t recordSize, Place where) {
   if (!f.Assigned) FailFile(DosError::FileNotAssigned, where, "open", f.Name, "no name was given to the file");
   if (f.Handle >= 0) Close(f, where);
   f.Writable = FileMode != OpenMode::ReadOnly;
-  CheckFile(Host::OpenFile(f.Name.View(), f.Writable, f.Handle), where, "open", f.Name,
+  CheckFile(Host::Vfs->OpenFile(f.Name.View(), f.Writable, f.Handle), where, "open", f.Name,
             f.Writable ? " for writing" : "");
   f.RecordSize = recordSize;
   f.Position = 0;
@@ -95,7 +95,7 @@ void Rewrite(RecordFile& f, uint16_t recordSize, Place where) {
   CheckBreak();
   if (!f.Assigned) FailFile(DosError::FileNotAssigned, where, "create", f.Name, "no name was given to the file");
   if (f.Handle >= 0) Close(f, where);
-  CheckFile(Host::CreateFile(f.Name.View(), f.Handle), where, "create", f.Name);
+  CheckFile(Host::Vfs->CreateFile(f.Name.View(), f.Handle), where, "create", f.Name);
   f.Writable = true;
   f.RecordSize = recordSize;
   f.Position = 0;
@@ -110,7 +110,7 @@ void BlockRead(RecordFile& f, void* buffer, uint16_t count, Place where) {
   MustBeOpen(f, "read", where);
   std::size_t want = static_cast<std::size_t>(count) * f.RecordSize;
   std::size_t got = 0;
-  CheckFile(Host::ReadAt(f.Handle, ByteOffset(f, f.Position), buffer, want, got), where, "read", f.Name);
+  CheckFile(Host::Vfs->ReadAt(f.Handle, ByteOffset(f, f.Position), buffer, want, got), where, "read", f.Name);
   int32_t first = f.Position;
   f.Position += static_cast<int32_t>(got / f.RecordSize);
   if (got != want) FailFile(DosError::DiskReadError, where, "read", f.Name, ShortReadReason(f, count, first));
@@ -121,7 +121,7 @@ void BlockWrite(RecordFile& f, const void* buffer, uint16_t count, Place where) 
   if (!f.Writable) FailFile(DosError::AccessDenied, where, "write", f.Name, "the file is open for reading only");
   std::size_t want = static_cast<std::size_t>(count) * f.RecordSize;
   std::size_t put = 0;
-  CheckFile(Host::WriteAt(f.Handle, ByteOffset(f, f.Position), buffer, want, put), where, "write", f.Name);
+  CheckFile(Host::Vfs->WriteAt(f.Handle, ByteOffset(f, f.Position), buffer, want, put), where, "write", f.Name);
   f.Position += static_cast<int32_t>(put / f.RecordSize);
   if (put != want) FailFile(DosError::DiskWriteError, where, "write", f.Name, "the disk is full");
 }
@@ -129,7 +129,7 @@ void BlockWrite(RecordFile& f, const void* buffer, uint16_t count, Place where) 
 int32_t FileSize(RecordFile& f, Place where) {
   MustBeOpen(f, "find the size of", where);
   int64_t bytes = 0;
-  CheckFile(Host::SizeOf(f.Handle, bytes), where, "find the size of", f.Name);
+  CheckFile(Host::Vfs->SizeOf(f.Handle, bytes), where, "find the size of", f.Name);
   return static_cast<int32_t>(bytes / f.RecordSize);
 }
 
@@ -139,13 +139,13 @@ void Close(RecordFile& f, Place where) {
   MustBeOpen(f, "close", where);
   int handle = f.Handle;
   f.Handle = -1;
-  CheckFile(Host::CloseFile(handle), where, "close", f.Name);
+  CheckFile(Host::Vfs->CloseFile(handle), where, "close", f.Name);
 }
 
 void Erase(RecordFile& f, Place where) {
   CheckBreak();
   if (!f.Assigned) FailFile(DosError::FileNotAssigned, where, "delete", f.Name, "no name was given to the file");
-  CheckFile(Host::DeleteFile(f.Name.View()), where, "delete", f.Name);
+  CheckFile(Host::Vfs->DeleteFile(f.Name.View()), where, "delete", f.Name);
 }
 
 void RewriteReplacement(RecordFile& newFile, std::string_view oldName, uint16_t recordSize, Place where) {
@@ -153,7 +153,7 @@ void RewriteReplacement(RecordFile& newFile, std::string_view oldName, uint16_t 
   if (!newFile.Assigned)
     FailFile(DosError::FileNotAssigned, where, "create", newFile.Name, "no name was given to the file");
   if (newFile.Handle >= 0) Close(newFile, where);
-  CheckFile(Host::CreateReplacement(newFile.Name.View(), oldName, newFile.Handle), where, "create", newFile.Name,
+  CheckFile(Host::Vfs->CreateReplacement(newFile.Name.View(), oldName, newFile.Handle), where, "create", newFile.Name,
             std::string(" to replace ") + std::string(oldName));
   newFile.Writable = true;
   newFile.RecordSize = recordSize;
@@ -165,6 +165,6 @@ void CloseAndReplace(RecordFile& newFile, std::string_view oldName, Place where)
   CheckBreak();
   int handle = newFile.Handle;
   newFile.Handle = -1;
-  CheckFile(Host::FinishReplacement(handle), where, "replace", MakeFileName(oldName),
+  CheckFile(Host::Vfs->FinishReplacement(handle), where, "replace", MakeFileName(oldName),
             std::string(" with ") + std::string(newFile.Name.View()));
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/dos_error.h"
 #include "platform/host/host.h"
 
 ExitRoutine ExitHook;
@@ -66,25 +67,8 @@ char WhatFailed[640];
 
 // The DOS codes' own meaning, for an end that nothing explained.
 std::string_view DosMeaning(uint8_t code) {
-  switch (code) {
-    case 2: return "file not found";
-    case 3: return "path not found";
-    case 4: return "too many open files";
-    case 5: return "access denied";
-    case 100: return "disk read error";
-    case 101: return "disk write error";
-    case 102: return "file not assigned";
-    case 103: return "file not open";
-    case 104: return "file not open for input";
-    case 105: return "file not open for output";
-    case 106: return "invalid numeric format";
-    case 150: return "disk is write-protected";
-    case 152: return "drive not ready";
-    case 160: return "device write fault";
-    case 161: return "device read fault";
-    case 162: return "hardware failure";
-    default: return "run-time error";
-  }
+  std::string_view meaning = DosError::Meaning(code);
+  return meaning.empty() ? "run-time error" : meaning;
 }
 
 // A name from a file, the command line or the host may hold any byte: the
@@ -111,29 +95,29 @@ std::string Printable(std::string_view text) {
 // "moralfix: <game directory>: <what failed>: <why>[, working as <user>]
 // (status N)": on a board of several games a cron mail says which game, and
 // a root run that works as the game's owner says whose rights were refused.
-void SayHowItEnded() {
-  std::string what = Host::CurrentDirectoryName();
+void SayHowItEnded(uint8_t status) {
+  std::string what = Host::Vfs->CurrentDirectoryName();
   what += ": ";
   if (WhatFailed[0] != '\0') {
     what += WhatFailed;
   } else {
     what += "run-time error ";
     char code[4];
-    std::snprintf(code, sizeof code, "%03u", static_cast<unsigned>(ExitCode));
+    std::snprintf(code, sizeof code, "%03u", static_cast<unsigned>(status));
     what += code;
     what += ": ";
-    what += DosMeaning(ExitCode);
+    what += DosMeaning(status);
   }
-  if (std::string user = Host::WorkingAs(); !user.empty()) {
+  if (std::string user = Host::Vfs->WorkingAs(); !user.empty()) {
     what += ", working as ";
     what += user;
   }
   // The journal files a line that starts with <3> as an error.
-  std::string text = Host::StandardErrorIsJournal() ? "<3>moralfix: " : "moralfix: ";
+  std::string text = Host::Vfs->StandardErrorIsJournal() ? "<3>moralfix: " : "moralfix: ";
   text += Printable(what);
-  text += " (status " + std::to_string(ExitCode) + ")";
+  text += " (status " + std::to_string(status) + ")";
   text += Host::LineEnd;
-  Host::WriteStandardError(text);
+  Host::Vfs->WriteStandardError(text);
 }
 
 [[noreturn]] void EndProgram() {
@@ -145,10 +129,10 @@ void SayHowItEnded() {
     routine();
   }
   // A replacement cut short leaves no new file behind.
-  Host::AbandonReplacement();
+  Host::Vfs->AbandonReplacement();
   // Output is written at every console write; closing still tells of a
   // write that failed late.
-  if (uint8_t code = Host::CloseStandardOutput(); code != 0 && ExitCode == 0) {
+  if (uint8_t code = Host::Vfs->CloseStandardOutput(); code != 0 && ExitCode == 0) {
     SayWhatFailed("close standard output", Host::LastFailure.Reason);
     ExitCode = code;
     ErrorPending = true;
@@ -162,10 +146,10 @@ void SayHowItEnded() {
                           static_cast<unsigned>(ErrorAt.File), static_cast<unsigned>(ErrorAt.Line));
     std::string text(line, static_cast<std::size_t>(n));
     text += Host::LineEnd;
-    Host::WriteStandardError(text);
+    Host::Vfs->WriteStandardError(text);
   }
-  if (ExitCode != 0) SayHowItEnded();
-  Host::ExitProcess(ExitCode);
+  if (ExitCode != 0) SayHowItEnded(ExitCode);
+  Host::EndProcess(ExitCode);
 }
 
 }  // namespace
@@ -176,6 +160,8 @@ void SayWhatFailed(std::string_view what, std::string_view why) {
     std::snprintf(WhatFailed, sizeof WhatFailed, "%.*s: %.*s", static_cast<int>(what.size()), what.data(),
                   static_cast<int>(why.size()), why.data());
 }
+
+void WriteFailureLine(uint8_t status) { SayHowItEnded(status); }
 
 ErrorPlace PlaceOf(const Place& where) {
   return {SourceFileNumber(where.file_name()), static_cast<uint16_t>(where.line())};

@@ -31,6 +31,10 @@ extern ErrorPlace ErrorAt;
 // one said counts.
 void SayWhatFailed(std::string_view what, std::string_view why = {});
 
+// Writes that line now, with the status given, for a program that ends
+// otherwise than through the end sequence (the look).
+void WriteFailureLine(uint8_t status);
+
 // Ends the program with an exit status through the end sequence.
 [[noreturn]] void Halt(uint8_t status);
 

@@ -15,10 +15,10 @@ void NoSound() { PendingTone = 0; }
 // is the tone's length.
 void Delay(uint16_t milliseconds) {
   if (PendingTone == 0) {
-    Host::Sleep(milliseconds);
+    Host::Vfs->Sleep(milliseconds);
     return;
   }
   uint16_t hertz = PendingTone;
   PendingTone = 0;
-  Host::Tone(hertz, milliseconds);
+  Host::Vfs->Tone(hertz, milliseconds);
 }

@@ -11,15 +11,15 @@ bool DirectoryLocked;
 uint32_t LockWaitMilliseconds = 60000;
 
 void StartRunTime(int argc, char** argv) {
-  Host::GuardStandardStreams();
+  Host::Vfs->GuardStandardStreams();
   ResetScreen();
-  Host::InstallBreakHandlers();
+  Host::Vfs->InstallBreakHandlers();
   SetCommandLine(argc, argv);
-  if (uint8_t code = Host::WorkAsDirectoryOwner(); code != 0) {
+  if (uint8_t code = Host::Vfs->WorkAsDirectoryOwner(); code != 0) {
     SayWhatFailed("work as the owner of the game directory", Host::LastFailure.Reason);
     RunError(code);
   }
-  uint8_t code = Host::LockCurrentDirectory(LockWaitMilliseconds, DirectoryLocked);
+  uint8_t code = Host::Vfs->LockCurrentDirectory(LockWaitMilliseconds, DirectoryLocked);
   CheckBreak();
   if (code != 0) {
     SayWhatFailed("lock the game directory", Host::LastFailure.Reason);

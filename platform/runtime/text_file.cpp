@@ -36,7 +36,7 @@ bool Peek(TextFile& f, char& c, Place where) {
   if (f.Pos == f.End) {
     if (f.AtFileEnd) return false;
     std::size_t got = 0;
-    CheckFile(Host::ReadAt(f.Handle, f.FilePosition, f.Buffer, TextFile::BufferSize, got), where, "read", f.Name);
+    CheckFile(Host::Vfs->ReadAt(f.Handle, f.FilePosition, f.Buffer, TextFile::BufferSize, got), where, "read", f.Name);
     f.FilePosition += static_cast<int64_t>(got);
     f.Pos = 0;
     f.End = got;
@@ -55,7 +55,7 @@ bool PeekText(TextFile& f, char& c, Place where) { return Peek(f, c, where) && c
 void Flush(TextFile& f, Place where) {
   if (f.End == 0) return;
   std::size_t put = 0;
-  CheckFile(Host::WriteAt(f.Handle, f.FilePosition, f.Buffer, f.End, put), where, "write", f.Name);
+  CheckFile(Host::Vfs->WriteAt(f.Handle, f.FilePosition, f.Buffer, f.End, put), where, "write", f.Name);
   f.FilePosition += static_cast<int64_t>(put);
   if (put != f.End) FailFile(DosError::DiskWriteError, where, "write", f.Name, "the disk is full");
   f.End = 0;
@@ -82,32 +82,32 @@ void Assign(TextFile& f, std::string_view name) {
 void Reset(TextFile& f, Place where) {
   CheckBreak();
   PrepareOpen(f, where);
-  CheckFile(Host::OpenFile(f.Name.View(), false, f.Handle), where, "open", f.Name);
+  CheckFile(Host::Vfs->OpenFile(f.Name.View(), false, f.Handle), where, "open", f.Name);
   f.State = TextFile::Mode::Input;
 }
 
 void Rewrite(TextFile& f, Place where) {
   CheckBreak();
   PrepareOpen(f, where);
-  CheckFile(Host::CreateFile(f.Name.View(), f.Handle), where, "create", f.Name);
+  CheckFile(Host::Vfs->CreateFile(f.Name.View(), f.Handle), where, "create", f.Name);
   f.State = TextFile::Mode::Output;
 }
 
 void Append(TextFile& f, Place where) {
   CheckBreak();
   PrepareOpen(f, where);
-  CheckFile(Host::OpenFile(f.Name.View(), true, f.Handle), where, "open", f.Name, " to append to it");
+  CheckFile(Host::Vfs->OpenFile(f.Name.View(), true, f.Handle), where, "open", f.Name, " to append to it");
   f.State = TextFile::Mode::Output;
   int64_t size = 0;
-  CheckFile(Host::SizeOf(f.Handle, size), where, "find the size of", f.Name);
+  CheckFile(Host::Vfs->SizeOf(f.Handle, size), where, "find the size of", f.Name);
   int64_t tailStart = size > AppendTail ? size - AppendTail : 0;
   char tail[AppendTail];
   std::size_t got = 0;
-  CheckFile(Host::ReadAt(f.Handle, tailStart, tail, static_cast<std::size_t>(size - tailStart), got), where, "read",
-            f.Name);
+  CheckFile(Host::Vfs->ReadAt(f.Handle, tailStart, tail, static_cast<std::size_t>(size - tailStart), got), where,
+            "read", f.Name);
   if (const void* mark = std::memchr(tail, EndOfText, got)) {
     size = tailStart + (static_cast<const char*>(mark) - tail);
-    CheckFile(Host::Truncate(f.Handle, size), where, "cut the end of text from", f.Name);
+    CheckFile(Host::Vfs->Truncate(f.Handle, size), where, "cut the end of text from", f.Name);
   }
   f.FilePosition = size;
 }
@@ -121,7 +121,7 @@ void Close(TextFile& f, Place where) {
   int handle = f.Handle;
   f.Handle = -1;
   f.State = TextFile::Mode::Closed;
-  CheckFile(Host::CloseFile(handle), where, "close", f.Name);
+  CheckFile(Host::Vfs->CloseFile(handle), where, "close", f.Name);
 }
 
 bool Eof(TextFile& f, Place where) {

@@ -7,10 +7,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <vector>
 
 #include "e2e/fixture.h"
 #include "support/run_program.h"
@@ -18,8 +21,26 @@
 
 namespace {
 
-const std::string FaultRunPath = FAULT_RUN_PATH;
+// The fault-run built beside the tests, or the one the environment names
+// (the Windows build's, run under wine as the Windows programs are).
+const std::string FaultRunPath = ProgramUnderTest("FAULT_RUN_PATH", FAULT_RUN_PATH);
 constexpr int Shards = 8;
+
+// A fault run of the programs under test needs a fault-run of their host.
+bool FaultRunOfTheirHost() { return FaultRunPath.ends_with(".exe") == WindowsPrograms(); }
+constexpr const char* NoFaultRun =
+    "the Windows programs are tested without a Windows fault-run (FAULT_RUN_PATH names none)";
+
+// Every call of a Windows run failed, or killed at, in turn: some 30000 wine
+// processes, which wine now and then fails to start under that load (status
+// 1, nothing run). They run when asked for.
+bool SkipWindowsCallsInTurn() {
+  const char* asked = std::getenv("MORALFIX_WINDOWS_FAULT_RUNS");
+  return WindowsPrograms() && (asked == nullptr || *asked == '\0');
+}
+constexpr const char* WindowsCallsInTurn =
+    "every Windows call in turn takes some 30000 wine processes, of which wine fails to start one now and then; "
+    "MORALFIX_WINDOWS_FAULT_RUNS=1 runs them";
 
 struct Reference {
   std::string Users, Planets, Allies;
@@ -48,6 +69,23 @@ int ExpectedCode(const std::string& kind) {
                                                    {"fsync", 160}, {"ftruncate", 160},  {"close", 160}};
   auto it = codes.find(kind);
   return it == codes.end() ? 162 : it->second;
+}
+
+// The same for the Windows rows, failed with ERROR_IO_DEVICE. A row that
+// serves reads and writes alike (the file pointer's move), or a directory
+// search and a look-up of one file, may end with either code.
+std::vector<int> ExpectedWindowsCodes(const std::string& kind) {
+  static const std::map<std::string, std::vector<int>> codes = {
+      {"ReadFile", {161}},    {"FindNextFileA", {161}},    {"FindFirstFileA", {161, 162}},
+      {"WriteFile", {160}},   {"FlushFileBuffers", {160}}, {"SetEndOfFile", {160}},
+      {"CloseHandle", {160}}, {"GetStdHandle", {160}},     {"SetFilePointerEx", {160, 161}}};
+  auto it = codes.find(kind);
+  return it == codes.end() ? std::vector<int>{162} : it->second;
+}
+
+bool IsExpectedWindowsCode(const std::string& kind, int status) {
+  std::vector<int> codes = ExpectedWindowsCodes(kind);
+  return std::find(codes.begin(), codes.end(), status) != codes.end();
 }
 
 FaultState ReadState(const std::filesystem::path& path) {
@@ -116,8 +154,8 @@ FaultedRun RunFaulted(const TempDir& dir, const char* mode, unsigned long n, con
 }
 
 TEST_P(EveryHostCall, FailedInTurnIsReportedAndLosesNothing) {
-  if (WindowsPrograms())
-    GTEST_SKIP() << "fault-run swaps the calls of the POSIX host layer; the Windows one has no such runner";
+  if (!FaultRunOfTheirHost()) GTEST_SKIP() << NoFaultRun;
+  if (SkipWindowsCallsInTurn()) GTEST_SKIP() << WindowsCallsInTurn;
   const Reference& ref = CleanResult();
   unsigned long calls = 0;
   for (unsigned long n = static_cast<unsigned long>(GetParam()) + 1;; n += Shards) {
@@ -138,7 +176,9 @@ TEST_P(EveryHostCall, FailedInTurnIsReportedAndLosesNothing) {
       EXPECT_TRUE(sameAsClean) << where << ": exit 0 on a result unlike a clean run's";
       EXPECT_EQ(r.Err, "") << where;
     } else {
-      EXPECT_EQ(r.Status, ExpectedCode(state.Kind)) << where << ": " << r.Err;
+      if (WindowsPrograms())
+        EXPECT_TRUE(IsExpectedWindowsCode(state.Kind, r.Status)) << where << ": status " << r.Status << ": " << r.Err;
+      else EXPECT_EQ(r.Status, ExpectedCode(state.Kind)) << where << ": " << r.Err;
       EXPECT_TRUE(IsErrorLine(r.Err, r.Status)) << where << ": " << r.Err;
     }
     ExpectACleanRunFinishesTheWork(dir, where);
@@ -148,8 +188,8 @@ TEST_P(EveryHostCall, FailedInTurnIsReportedAndLosesNothing) {
 }
 
 TEST_P(EveryHostCall, KilledAtInTurnLosesNothing) {
-  if (WindowsPrograms())
-    GTEST_SKIP() << "fault-run swaps the calls of the POSIX host layer; the Windows one has no such runner";
+  if (!FaultRunOfTheirHost()) GTEST_SKIP() << NoFaultRun;
+  if (SkipWindowsCallsInTurn()) GTEST_SKIP() << WindowsCallsInTurn;
   CleanResult();
   for (unsigned long n = static_cast<unsigned long>(GetParam()) + 1;; n += Shards) {
     TempDir dir;
@@ -181,7 +221,7 @@ void LayLinkedGame(const TempDir& dir, const TempDir& disk) {
 }
 
 TEST_P(EveryLinkCall, FailedInTurnIsReportedAndLeavesTheLinks) {
-  if (WindowsPrograms()) GTEST_SKIP() << "links and fault-run are Linux matters";
+  if (WindowsPrograms()) GTEST_SKIP() << "links are a Linux matter here";
   const Reference& ref = CleanResult();
   bool ended = false;
   for (unsigned long n = static_cast<unsigned long>(GetParam()) + 1; !ended; n += Shards) {
@@ -217,9 +257,10 @@ INSTANTIATE_TEST_SUITE_P(Shards, EveryLinkCall, ::testing::Range(0, Shards));
 
 // The rows of the host's table by name, with the calls a full run makes of
 // each: the console's writes, the clock and the signal handlers go through
-// the table as the files do.
+// the table as the files do; on Windows the console's handles, the command
+// line, the error mode and the full paths of a replacement too.
 TEST(HostCallTable, ACleanRunGoesThroughTheTableRowByRow) {
-  if (WindowsPrograms()) GTEST_SKIP() << "fault-run swaps the calls of the Linux host layer";
+  if (!FaultRunOfTheirHost()) GTEST_SKIP() << NoFaultRun;
   TempDir dir;
   auto [r, state, where] = RunFaulted(dir, "count", 0);
   EXPECT_EQ(r.Status, 0) << r.Err;
@@ -230,21 +271,30 @@ TEST(HostCallTable, ACleanRunGoesThroughTheTableRowByRow) {
     list += std::string(row == 0 ? "" : ", ") + state.RowNames[row] + " " + std::to_string(state.RowCalls[row]);
   }
   std::cout << "host calls of a full run: " << list << "\n";
-  for (const char* row : {"open", "close", "pread", "pwrite", "write", "fsync", "rename", "getdents64", "clock_gettime",
-                          "localtime_r", "sigaction", "_exit"})
-    EXPECT_GT(calls[row], 0u) << row << " in " << list;
+  std::vector<const char*> rows = {"open",   "close",      "pread",         "pwrite",      "write",     "fsync",
+                                   "rename", "getdents64", "clock_gettime", "localtime_r", "sigaction", "_exit"};
+  if (WindowsPrograms())
+    rows = {"CreateFileA",      "CloseHandle",           "ReadFile",
+            "WriteFile",        "FlushFileBuffers",      "ReplaceFileA",
+            "GetFullPathNameA", "FindFirstFileA",        "GetLocalTime",
+            "GetStdHandle",     "SetStdHandle",          "GetCommandLineA",
+            "SetErrorMode",     "SetConsoleCtrlHandler", "_exit"};
+  for (const char* row : rows) EXPECT_GT(calls[row], 0u) << row << " in " << list;
   EXPECT_EQ(calls["_exit"], 1u);
 }
 
 // A row failed by name: the console's first write ends the run as a failed
 // write does, and a clock that cannot be read leaves a run that still ends
-// well.
+// well; on Windows, so does a console whose handle cannot be had, and a
+// break handler that cannot be set.
 TEST(HostCallTable, ARowFailedByNameEndsTheRunAsItsFailureMeans) {
-  if (WindowsPrograms()) GTEST_SKIP() << "fault-run swaps the calls of the Linux host layer";
+  if (!FaultRunOfTheirHost()) GTEST_SKIP() << NoFaultRun;
   struct Case {
     const char* Row;
     int Status;
-  } cases[] = {{"write", 160}, {"clock_gettime", 0}, {"localtime_r", 0}, {"sigaction", 0}};
+  };
+  std::vector<Case> cases = {{"write", 160}, {"clock_gettime", 0}, {"localtime_r", 0}, {"sigaction", 0}};
+  if (WindowsPrograms()) cases = {{"WriteFile", 160}, {"GetStdHandle", 160}, {"SetConsoleCtrlHandler", 0}};
   for (const Case& c : cases) {
     TempDir dir;
     auto [r, state, where] = RunFaulted(dir, "fail", 1, c.Row);

@@ -3,12 +3,13 @@
 #pragma once
 
 #include <cstdio>
-#include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
 
+#include "support/legacy_records.h"
 #include "support/temp_dir.h"
 
 inline constexpr int RecordBytes = 256;
@@ -47,24 +48,17 @@ inline void WriteGameFiles(const TempDir& dir) {
   dir.Write("ALLIES.DAT", std::string(1400, '\0'));
 }
 
+// Old user and planet files: user i is "NamX?" (X the letter i % 26) of
+// "Foe", with value i; byte n of the planet file is n * 13 + 1.
 inline std::string LegacyUsers() {
-  std::string s(6400, '\0');
-  for (int i = 0; i < 100; ++i) {
-    char* r = s.data() + i * 64;
-    r[0] = 5;
-    std::memcpy(r + 1, "Name?", 5);
-    r[4] = static_cast<char>('A' + i % 26);
-    r[26] = 3;
-    std::memcpy(r + 27, "Foe", 3);
-    r[63] = static_cast<char>(i);
-  }
-  return s;
+  return HundredRecords([](int i) {
+    return LegacyUserRecordBytes(std::string("Nam") + static_cast<char>('A' + i % 26) + "?", "Foe",
+                                 static_cast<uint8_t>(i));
+  });
 }
 
 inline std::string LegacyPlanets() {
-  std::string s(1000, '\0');
-  for (int i = 0; i < 1000; ++i) s[i] = static_cast<char>((i * 13 + 1) & 0xFF);
-  return s;
+  return LegacyPlanetFileBytes([](int i, int b) { return (i * 10 + b) * 13 + 1; });
 }
 
 // A game that needs every conversion: old user and planet files, no

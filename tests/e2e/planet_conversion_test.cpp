@@ -4,27 +4,17 @@
 #include <unistd.h>
 
 #include "e2e/fixture.h"
+#include "support/legacy_records.h"
 #include "support/run_program.h"
 
 namespace {
 
 std::string LegacyPlanetFile() {
-  std::string s(1000, '\0');
-  for (int i = 0; i < 1000; ++i) s[i] = static_cast<char>((i * 11 + 5) & 0xFF);
-  return s;
+  return LegacyPlanetFileBytes([](int i, int b) { return (i * 10 + b) * 11 + 5; });
 }
 
-// Record i of the converted file: the ten old bytes, 246 zero bytes, and the
-// morale fixed by the run that follows.
-std::string ConvertedAndFixed(const std::string& legacy) {
-  std::string s;
-  for (int i = 0; i < 100; ++i) {
-    std::string record = legacy.substr(static_cast<std::size_t>(i) * 10, 10) + std::string(246, '\0');
-    record[5] = 100;
-    s += record;
-  }
-  return s;
-}
+// The converted file, fixed by the run that follows the conversion.
+std::string ConvertedAndFixed(const std::string& legacy) { return ConvertedPlanetFileBytes(legacy, true); }
 
 const std::string ConversionLine = "New Planet File Format: Converting\n";
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/fixture.h"
+#include "support/legacy_records.h"
 #include "support/run_program.h"
 
 namespace {
@@ -20,55 +21,26 @@ const std::string NoConfigMessage = "UNABLE TO OPEN VANTORRA.CFG!  FATAL ERROR!\
 const std::string NoPlanetsMessage = "Unable to find PLANETS.VT\n";
 
 // Old-format files: 100 user records of 64 bytes, 100 planet records of 10.
+// The user records' bytes past each text's length are 0x77, which the
+// conversion does not carry over.
+std::string PlayerName(int i) { return "Player " + std::to_string(i); }
+std::string EmpireName(int i) { return "Empire of " + std::to_string(i); }
+
 std::string LegacyUserFile() {
-  std::string file;
-  for (int i = 0; i < 100; ++i) {
-    std::string record(64, '\x77');  // bytes past each text's length are not carried over
-    std::string first = "Player " + std::to_string(i);
-    std::string second = "Empire of " + std::to_string(i);
-    record[0] = static_cast<char>(first.size());
-    first.copy(&record[1], first.size());
-    record[26] = static_cast<char>(second.size());
-    second.copy(&record[27], second.size());
-    record[63] = static_cast<char>(i + 1);
-    file += record;
-  }
-  return file;
+  return HundredRecords(
+      [](int i) { return LegacyUserRecordBytes(PlayerName(i), EmpireName(i), static_cast<uint8_t>(i + 1), '\x77'); });
 }
 
 std::string ConvertedUserFile() {
-  std::string file;
-  for (int i = 0; i < 100; ++i) {
-    std::string record(256, '\0');
-    std::string first = "Player " + std::to_string(i);
-    std::string second = "Empire of " + std::to_string(i);
-    record[0] = static_cast<char>(first.size());
-    first.copy(&record[1], first.size());
-    record[37] = static_cast<char>(second.size());
-    second.copy(&record[38], second.size());
-    record[74] = static_cast<char>(i + 1);
-    file += record;
-  }
-  return file;
+  return HundredRecords(
+      [](int i) { return ConvertedUserRecordBytes(PlayerName(i), EmpireName(i), static_cast<uint8_t>(i + 1)); });
 }
 
 std::string LegacyPlanetFile() {
-  std::string file;
-  for (int i = 0; i < 100; ++i)
-    for (int b = 0; b < 10; ++b) file += static_cast<char>(i * 11 + b * 5 + 3);
-  return file;
+  return LegacyPlanetFileBytes([](int i, int b) { return i * 11 + b * 5 + 3; });
 }
 
-std::string ConvertedPlanetFile(bool fixed) {
-  std::string file;
-  std::string legacy = LegacyPlanetFile();
-  for (int i = 0; i < 100; ++i) {
-    std::string record = legacy.substr(static_cast<std::size_t>(i) * 10, 10) + std::string(246, '\0');
-    if (fixed) record[5] = 100;
-    file += record;
-  }
-  return file;
-}
+std::string ConvertedPlanetFile(bool fixed) { return ConvertedPlanetFileBytes(LegacyPlanetFile(), fixed); }
 
 enum class Planets { None, Current, Legacy };
 enum class PlanetsAfter { Absent, Untouched, Fixed, Converted, ConvertedAndFixed };

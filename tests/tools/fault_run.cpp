@@ -1,24 +1,32 @@
 // fault-run: moralfix with one host call made to fail, or the process killed
 // at that call, for the fault tests. Every system call of the host layer goes
-// through the table of named rows in platform/host/linux/host_calls.h; this
-// program puts the counting wrapper of support/host_faults.h around each.
+// through the host's table of named rows (platform/host/linux/host_calls.h,
+// platform/host/win32/host_calls.h); this program puts the counting wrapper
+// of support/host_faults.h around each.
 //
 //   fault-run STATEFILE fail|kill|count N [--call ROW] [--errno E] [--lock-wait MS] [door switches...]
 //
 // With --call, only the calls of that row count, and the Nth of them is hit;
-// --errno gives the error a failed call reports (EIO when not given);
-// --lock-wait sets how long the run waits for the game directory's lock.
-// STATEFILE receives, as the run goes, the calls made row by row, whether
-// the fault fired and the row it hit; it is shared memory, so it holds even
-// when the process is killed.
+// --errno gives the error a failed call reports (EIO, or on Windows
+// ERROR_IO_DEVICE, when not given); --lock-wait sets how long the run waits
+// for the game directory's lock. STATEFILE receives, as the run goes, the
+// calls made row by row, whether the fault fired and the row it hit; it is
+// shared memory (a mapping of the file), so it holds even when the process
+// is killed.
+#ifdef _WIN32
+#include "platform/host/win32/command_tail.h"
+#include "platform/host/win32/host_calls.h"
+#else
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "fixer/morale_run.h"
@@ -26,24 +34,64 @@
 #include "platform/runtime/start.h"
 #include "support/host_faults.h"
 
+namespace {
+
+// The state file, emptied and mapped into memory that the file shares; null
+// when it cannot be had.
+FaultState* MapState(const char* path) {
+#ifdef _WIN32
+  HANDLE file =
+      ::CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  HANDLE mapping = ::CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, sizeof(FaultState), nullptr);
+  ::CloseHandle(file);
+  if (mapping == nullptr) return nullptr;
+  void* shared = ::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(FaultState));
+  ::CloseHandle(mapping);
+  return static_cast<FaultState*>(shared);
+#else
+  int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  void* shared = ftruncate(fd, sizeof(FaultState)) == 0
+                     ? mmap(nullptr, sizeof(FaultState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                     : MAP_FAILED;
+  close(fd);
+  return shared == MAP_FAILED ? nullptr : static_cast<FaultState*>(shared);
+#endif
+}
+
+#ifdef _WIN32
+// A Windows program takes its command tail from the process's command line,
+// not from argv: the door's tail is what follows fault-run's own words. The
+// row is still called, and counted, through the counting wrapper.
+int OwnWords;
+decltype(Host::Sys.GetCommandLineA.Call) CountedCommandLine;
+LPSTR DoorCommandLine() {
+  LPSTR line = CountedCommandLine();
+  // The last of fault-run's words stands where the program's name would.
+  std::string_view rest = line;
+  for (int i = 1; i < OwnWords; ++i) rest = TailOfCommandLine(rest);
+  return line + (rest.data() - line);
+}
+#endif
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr, "usage: fault-run STATEFILE fail|kill|count N [--call ROW] [switches...]\n");
     return 64;
   }
-  int fd = open(argv[1], O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 || ftruncate(fd, sizeof(FaultState)) != 0) return 65;
-  void* shared = mmap(nullptr, sizeof(FaultState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (shared == MAP_FAILED) return 66;
-  close(fd);
-  auto* state = static_cast<FaultState*>(shared);
+  FaultState* state = MapState(argv[1]);
+  if (state == nullptr) return 65;
   FaultAction action = std::strcmp(argv[2], "fail") == 0   ? FaultAction::Fail
                        : std::strcmp(argv[2], "kill") == 0 ? FaultAction::Kill
                                                            : FaultAction::Count;
   unsigned long target = std::strtoul(argv[3], nullptr, 10);
   int next = 4;
   const char* only = nullptr;
-  int error = EIO;
+  int error = DefaultFaultError;
   for (; next + 1 < argc; next += 2) {
     if (std::strcmp(argv[next], "--call") == 0) only = argv[next + 1];
     else if (std::strcmp(argv[next], "--errno") == 0) error = std::atoi(argv[next + 1]);
@@ -56,6 +104,11 @@ int main(int argc, char** argv) {
   for (int i = next; i < argc; ++i) args.push_back(argv[i]);
   args.push_back(nullptr);
   InstallFaults(*state, action, target, only, error);
+#ifdef _WIN32
+  OwnWords = next;
+  CountedCommandLine = Host::Sys.GetCommandLineA.Call;
+  Host::Sys.GetCommandLineA.Call = DoorCommandLine;
+#endif
   StartRunTime(static_cast<int>(args.size() - 1), args.data());
   RunStartUp();
   MoraleRun();

@@ -3,6 +3,7 @@
 // and replacing a file. Both hosts keep this one contract.
 #include <gtest/gtest.h>
 
+#include "platform/host/native.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/text_file.h"
 #include "support/read_whole_file.h"

@@ -15,7 +15,8 @@ void TimeSliceRelease(uint8_t number, Registers& regs) {
 }
 
 void Desqview(uint8_t number, Registers& regs) {
-  // DESQview 2.x answers its installation check with its version in BX and AL 0.
+  // DESQview 2.x answers its installation check with its version in BX and
+  // AL 0.
   if (number == 0x21 && regs.AX == 0x2B01 && regs.CX == 0x4445 && regs.DX == 0x5351) {
     regs.AX = 0x2B00;
     regs.BX = 0x0200;

@@ -57,6 +57,7 @@ constexpr std::string_view UnnumberedSources[] = {
     "platform/runtime/command_line.cpp",
     "platform/runtime/dir_search.cpp",
     "platform/host/host_common.cpp",
+    "platform/host/native.cpp",
     "platform/runtime/number.cpp",
     "machine/pc.cpp",
     "platform/runtime/random.cpp",

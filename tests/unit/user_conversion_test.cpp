@@ -10,36 +10,17 @@
 
 #include "gamedata/game_data.h"
 #include "support/host_faults.h"
+#include "support/legacy_records.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 std::string OldUsers() {
-  std::string old;
-  for (int i = 0; i < 100; ++i) {
-    std::string r(64, '\0');
-    r[0] = 4;
-    r.replace(1, 4, "Name");
-    r[26] = 6;
-    r.replace(27, 6, "Empire");
-    r[63] = static_cast<char>(i);
-    old += r;
-  }
-  return old;
+  return HundredRecords([](int i) { return LegacyUserRecordBytes("Name", "Empire", static_cast<uint8_t>(i)); });
 }
 
 std::string NewUsers() {
-  std::string converted;
-  for (int i = 0; i < 100; ++i) {
-    std::string r(256, '\0');
-    r[0] = 4;
-    r.replace(1, 4, "Name");
-    r[37] = 6;
-    r.replace(38, 6, "Empire");
-    r[74] = static_cast<char>(i);
-    converted += r;
-  }
-  return converted;
+  return HundredRecords([](int i) { return ConvertedUserRecordBytes("Name", "Empire", static_cast<uint8_t>(i)); });
 }
 
 // Runs the conversion in a child with call number failAt failing; gives the

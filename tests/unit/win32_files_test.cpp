@@ -47,6 +47,30 @@ TEST_F(Win32Files, AFailedCallEndsTheProgramWithItsDosCode) {
   EXPECT_EQ(Dir.Read("KEEP.VT"), "old");
 }
 
+// Each refusal of the back end's own says why: a directory that opened as a
+// file (as Windows opens one when asked for its backup semantics, and some
+// emulations of Windows always do), and a console write that Windows takes
+// without writing a byte.
+TEST_F(Win32Files, TheBackEndsOwnRefusalsSayWhy) {
+  Dir.MakeDirectory("PLANETS.VT");
+  Host::Sys.CreateFileA.Call = [](LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                  DWORD disposition, DWORD flags, HANDLE templateFile) {
+    return ::CreateFileA(name, access, share, security, disposition, flags | FILE_FLAG_BACKUP_SEMANTICS, templateFile);
+  };
+  Host::Handle handle;
+  Host::NoteReason("");
+  EXPECT_EQ(Host::Vfs->OpenFile("PLANETS.VT", false, handle), 5);
+  EXPECT_EQ(std::string(Host::LastFailure.Reason), "it is a directory");
+
+  Host::Sys.WriteFile.Call = [](HANDLE, LPCVOID, DWORD, LPDWORD put, LPOVERLAPPED) -> BOOL {
+    *put = 0;
+    return TRUE;
+  };
+  Host::NoteReason("");
+  EXPECT_EQ(Host::Vfs->WriteStandardOutput("x", 1), 101);
+  EXPECT_EQ(std::string(Host::LastFailure.Reason), "nothing was written");
+}
+
 // Windows' ReplaceFile keeps what the replaced file was: its attributes
 // (and its security, which wine does not keep apart).
 TEST_F(Win32Files, AReplacedFileKeepsItsAttributes) {

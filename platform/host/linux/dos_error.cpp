@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/host/host.h"
+#include "platform/host/native.h"
 
 // The host's own words for the error are its reason.
 uint8_t DosErrorFromHost(int hostError, HostOp op, bool pathMissing) {

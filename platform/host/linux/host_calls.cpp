@@ -25,40 +25,9 @@ int SigactionCall(int signal, const struct sigaction* action, struct sigaction* 
 }
 }  // namespace
 
-const HostCalls RealSys = {
-    .open = {"open", OpenCall},
-    .close = {"close", ::close},
-    .pread = {"pread", ::pread},
-    .pwrite = {"pwrite", ::pwrite},
-    .write = {"write", ::write},
-    .fstat = {"fstat", FstatCall},
-    .stat = {"stat", StatCall},
-    .lstat = {"lstat", LstatCall},
-    .fsync = {"fsync", ::fsync},
-    .ftruncate = {"ftruncate", ::ftruncate},
-    .rename = {"rename", ::rename},
-    .unlink = {"unlink", ::unlink},
-    .fchown = {"fchown", ::fchown},
-    .fchmod = {"fchmod", ::fchmod},
-    .flock = {"flock", ::flock},
-    .fcntl = {"fcntl", FcntlCall},
-    .getcwd = {"getcwd", ::getcwd},
-    .getauxval = {"getauxval", ::getauxval},
-    .capget = {"capget", CapgetCall},
-    .setgroups = {"setgroups", ::setgroups},
-    .setresgid = {"setresgid", ::setresgid},
-    .setresuid = {"setresuid", ::setresuid},
-    .getdents64 = {"getdents64", ::getdents64},
-    .readlink = {"readlink", ::readlink},
-    .readlinkat = {"readlinkat", ::readlinkat},
-    .umask = {"umask", ::umask},
-    .realpath = {"realpath", ::realpath},
-    .clock_gettime = {"clock_gettime", ::clock_gettime},
-    .localtime_r = {"localtime_r", ::localtime_r},
-    .nanosleep = {"nanosleep", ::nanosleep},
-    .sigaction = {"sigaction", SigactionCall},
-    ._exit = {"_exit", ::_exit},
-};
+#define MORALFIX_HOST_CALL_REAL(name, failed, function, ...) .name = {#name, function},
+const HostCalls RealSys = {MORALFIX_LINUX_HOST_CALLS(MORALFIX_HOST_CALL_REAL)};
+#undef MORALFIX_HOST_CALL_REAL
 HostCalls Sys = RealSys;
 
 }  // namespace Host

@@ -8,6 +8,8 @@
 
 #include "platform/host/dos_error.h"
 #include "platform/host/host.h"
+#include "platform/host/host_common.h"
+#include "platform/host/native.h"
 #include "platform/host/linux/host_calls.h"
 #include "platform/host/linux/host_owner.h"
 
@@ -38,17 +40,15 @@ uint8_t NextInChain(const std::string& at, std::string& next) {
     code = DosErrorFromHost(errno, HostOp::Other);
   } else if (S_ISLNK(st.st_mode)) {
     if (!MayFollowLinkOf(st.st_uid)) {
-      NoteReason("the link belongs to " + UserName(st.st_uid) +
-                 ", not to the run's user, the game directory's owner or root");
-      code = DosError::AccessDenied;
+      code = Failure(DosError::AccessDenied, "the link belongs to " + UserName(st.st_uid) +
+                                                 ", not to the run's user, the game directory's owner or root");
     } else {
       char text[PATH_MAX];
       ssize_t n = Sys.readlinkat(fd, "", text, sizeof text);
       if (n < 0) {
         code = DosErrorFromHost(errno, HostOp::Other);
       } else if (n == 0 || static_cast<std::size_t>(n) >= sizeof text) {
-        NoteReason("the link's text is empty or too long");
-        code = DosError::PathNotFound;
+        code = Failure(DosError::PathNotFound, "the link's text is empty or too long");
       } else {
         next.assign(text, static_cast<std::size_t>(n));
         if (next[0] != '/') next = DirectoryPart(at) + "/" + next;
@@ -77,10 +77,7 @@ uint8_t FollowLinks(const char* linkPath, std::string& file) {
     std::string next;
     if (uint8_t code = NextInChain(file, next); code != 0) return code;
     if (next.empty()) return 0;
-    if (links == MaxLinks) {
-      NoteReason("too many levels of links");
-      return DosError::PathNotFound;
-    }
+    if (links == MaxLinks) return Failure(DosError::PathNotFound, "too many levels of links");
     file = std::move(next);
   }
 }

@@ -11,6 +11,7 @@
 
 #include "platform/host/dos_error.h"
 #include "platform/host/host.h"
+#include "platform/host/native.h"
 #include "platform/host/host_common.h"
 #include "platform/host/linux/host_calls.h"
 
@@ -66,8 +67,7 @@ uint8_t LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
     }
     if (waited >= waitMilliseconds) {
       Sys.close(fd);
-      NoteReason("another run has held it for " + WaitText(waitMilliseconds));
-      return DosError::AccessDenied;
+      return Failure(DosError::AccessDenied, "another run has held it for " + WaitText(waitMilliseconds));
     }
     timespec step{0, static_cast<long>(StepMilliseconds) * 1000000L};
     Sys.nanosleep(&step, nullptr);

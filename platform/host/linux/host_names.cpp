@@ -7,6 +7,7 @@
 #include "platform/host/ascii.h"
 #include "platform/host/dos_error.h"
 #include "platform/host/host.h"
+#include "platform/host/native.h"
 #include "platform/host/linux/host_calls.h"
 #include "platform/host/linux/host_dir_reader.h"
 

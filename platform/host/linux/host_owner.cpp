@@ -17,6 +17,8 @@
 
 #include "platform/host/dos_error.h"
 #include "platform/host/host.h"
+#include "platform/host/host_common.h"
+#include "platform/host/native.h"
 #include "platform/host/linux/host_calls.h"
 #include "platform/host/linux/host_owner.h"
 
@@ -121,8 +123,7 @@ uint8_t WorkAsDirectoryOwner() {
       Sys.setresuid(dir.st_uid, dir.st_uid, dir.st_uid) != 0) {
     // Whatever the kernel's reason, the run may not go on as root: access
     // denied, with the kernel's words for the failure line.
-    NoteReason(std::strerror(errno));
-    return DosError::AccessDenied;
+    return Failure(DosError::AccessDenied, std::strerror(errno));
   }
   Switched = true;
   SwitchedTo = dir.st_uid;

@@ -12,6 +12,8 @@
 
 #include "platform/host/dos_error.h"
 #include "platform/host/host.h"
+#include "platform/host/host_common.h"
+#include "platform/host/native.h"
 #include "platform/host/linux/host_calls.h"
 
 namespace Host {
@@ -27,16 +29,11 @@ uint8_t WriteAll(int fd, const char* bytes, std::size_t count) {
     if (n < 0) {
       if (errno == EINTR) continue;
       // A closed stream has a stand-in that takes no writes.
-      if (errno == EBADF) {
-        NoteReason(fd == 1 ? "standard output is closed" : "the stream is closed");
-        return DosError::DiskWriteError;
-      }
+      if (errno == EBADF)
+        return Failure(DosError::DiskWriteError, fd == 1 ? "standard output is closed" : "the stream is closed");
       return DosErrorFromHost(errno, HostOp::Write);
     }
-    if (n == 0) {
-      NoteReason("nothing was written");
-      return DosError::DiskWriteError;
-    }
+    if (n == 0) return Failure(DosError::DiskWriteError, "nothing was written");
     done += static_cast<std::size_t>(n);
   }
   return 0;

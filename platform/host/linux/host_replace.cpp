@@ -9,6 +9,7 @@
 
 #include "platform/host/dos_error.h"
 #include "platform/host/host.h"
+#include "platform/host/native.h"
 #include "platform/host/linux/host_calls.h"
 #include "platform/host/linux/host_links.h"
 #include "platform/host/linux/host_names.h"

@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #include "platform/host/host.h"
+#include "platform/host/native.h"
+#include "platform/host/win32/host_calls.h"
 
 // Not in every set of Windows headers.
 #ifndef ERROR_DISK_QUOTA_EXCEEDED
@@ -50,8 +52,8 @@ constexpr Mapping Mappings[] = {
 // Windows' own words for the error, without the line end it puts after them.
 void NoteWindowsReason(DWORD code) {
   char text[160];
-  DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                             sizeof text, nullptr);
+  DWORD n =
+      Host::Sys.FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, code, text, sizeof text);
   while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;
   if (n == 0) n = static_cast<DWORD>(std::snprintf(text, sizeof text, "Windows error %lu", code));
   Host::NoteReason(std::string_view(text, n));

@@ -4,33 +4,17 @@
 
 namespace Host {
 
-const HostCalls RealSys = {
-    .CreateFileA = {"CreateFileA", ::CreateFileA},
-    .CloseHandle = {"CloseHandle", ::CloseHandle},
-    .ReadFile = {"ReadFile", ::ReadFile},
-    .WriteFile = {"WriteFile", ::WriteFile},
-    .SetFilePointerEx = {"SetFilePointerEx", ::SetFilePointerEx},
-    .GetFileSizeEx = {"GetFileSizeEx", ::GetFileSizeEx},
-    .SetEndOfFile = {"SetEndOfFile", ::SetEndOfFile},
-    .FlushFileBuffers = {"FlushFileBuffers", ::FlushFileBuffers},
-    .GetFileInformationByHandle = {"GetFileInformationByHandle", ::GetFileInformationByHandle},
-    .GetFileAttributesA = {"GetFileAttributesA", ::GetFileAttributesA},
-    .SetFileAttributesA = {"SetFileAttributesA", ::SetFileAttributesA},
-    .DeleteFileA = {"DeleteFileA", ::DeleteFileA},
-    .MoveFileExA = {"MoveFileExA", ::MoveFileExA},
-    .ReplaceFileA = {"ReplaceFileA", ::ReplaceFileA},
-    .GetCurrentDirectoryA = {"GetCurrentDirectoryA", ::GetCurrentDirectoryA},
-    .CreateMutexA = {"CreateMutexA", ::CreateMutexA},
-    .WaitForSingleObject = {"WaitForSingleObject", ::WaitForSingleObject},
-    .FindFirstFileA = {"FindFirstFileA", ::FindFirstFileA},
-    .FindNextFileA = {"FindNextFileA", ::FindNextFileA},
-    .FindClose = {"FindClose", ::FindClose},
-    .GetLocalTime = {"GetLocalTime", ::GetLocalTime},
-    .Beep = {"Beep", ::Beep},
-    .Sleep = {"Sleep", ::Sleep},
-    .SetConsoleCtrlHandler = {"SetConsoleCtrlHandler", ::SetConsoleCtrlHandler},
-    ._exit = {"_exit", ::_exit},
-};
+namespace {
+// FormatMessageA's list of inserts has a type that a template argument
+// cannot carry: a plain function stands in, for messages without inserts.
+DWORD FormatMessageCall(DWORD flags, DWORD message, LPSTR buffer, DWORD size) {
+  return ::FormatMessageA(flags, nullptr, message, 0, buffer, size, nullptr);
+}
+}  // namespace
+
+#define MORALFIX_HOST_CALL_REAL(name, failed, function, ...) .name = {#name, function},
+const HostCalls RealSys = {MORALFIX_WIN32_HOST_CALLS(MORALFIX_HOST_CALL_REAL)};
+#undef MORALFIX_HOST_CALL_REAL
 HostCalls Sys = RealSys;
 
 }  // namespace Host

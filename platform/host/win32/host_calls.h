@@ -1,10 +1,18 @@
 // Every Windows call of the host layer goes through this one table of named
-// rows: files, directories, the standard streams, the clock, the speaker,
-// the wait, the lock, the console's break handler and the end of the
-// process. A test
-// swaps a row (makes it fail) and puts the table back from RealSys. Only the
-// error line is written past it, so that a test that fails every write
-// still sees how the program ended.
+// rows: files, directories, full paths, the standard streams, the clock, the
+// speaker, the wait, the lock, the command line, the program's own path, the
+// error mode, the console's break handler, the words of Windows' errors and
+// the end of the process. A test swaps a row (makes it fail) and puts the
+// table back from RealSys. Past it go only calls that no test should fail:
+// - GetLastError and SetLastError, which read and set the thread's last
+//   error: they are how a row's failure is told, not a call that fails;
+// - the error line's own handle and write (GetStdHandle and WriteFile in
+//   WriteStandardError), so that a test that fails every write still sees
+//   how the program ended;
+// - the Sleep that holds the break handler's thread while the program ends
+//   (OnControl): it runs in a thread Windows starts for the event, beside
+//   the program's own calls, and a failed wait there would be Windows ending
+//   the process, not the program failing.
 #pragma once
 
 #include <cstdint>
@@ -14,42 +22,76 @@
 #include "platform/host/host_call.h"
 #include "platform/host/win32/windows_api.h"
 
+// The table, one row a line: X(name, what a failed call returns, the
+// function, its type). The struct of rows, the system's own calls and the
+// visit of every row are all made from this list, so that no row escapes
+// the fault tests. The name is the row's in the tests too.
+#define MORALFIX_WIN32_HOST_CALLS(X)                                                                               \
+  X(CreateFileA, INVALID_HANDLE_VALUE, ::CreateFileA,                                                              \
+    HANDLE(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags, \
+           HANDLE templateFile))                                                                                   \
+  X(CloseHandle, FALSE, ::CloseHandle, BOOL(HANDLE handle))                                                        \
+  X(ReadFile, FALSE, ::ReadFile,                                                                                   \
+    BOOL(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD got, LPOVERLAPPED overlapped))                         \
+  X(WriteFile, FALSE, ::WriteFile,                                                                                 \
+    BOOL(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD put, LPOVERLAPPED overlapped))                        \
+  X(SetFilePointerEx, FALSE, ::SetFilePointerEx,                                                                   \
+    BOOL(HANDLE handle, LARGE_INTEGER distance, PLARGE_INTEGER position, DWORD method))                            \
+  X(GetFileSizeEx, FALSE, ::GetFileSizeEx, BOOL(HANDLE handle, PLARGE_INTEGER size))                               \
+  X(SetEndOfFile, FALSE, ::SetEndOfFile, BOOL(HANDLE handle))                                                      \
+  X(FlushFileBuffers, FALSE, ::FlushFileBuffers, BOOL(HANDLE handle))                                              \
+  X(GetFileInformationByHandle, FALSE, ::GetFileInformationByHandle,                                               \
+    BOOL(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info))                                                        \
+  X(GetFileAttributesA, INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA, DWORD(LPCSTR name))                         \
+  X(SetFileAttributesA, FALSE, ::SetFileAttributesA, BOOL(LPCSTR name, DWORD attributes))                          \
+  X(DeleteFileA, FALSE, ::DeleteFileA, BOOL(LPCSTR name))                                                          \
+  X(MoveFileExA, FALSE, ::MoveFileExA, BOOL(LPCSTR from, LPCSTR to, DWORD flags))                                  \
+  X(ReplaceFileA, FALSE, ::ReplaceFileA,                                                                           \
+    BOOL(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved))        \
+  X(GetFullPathNameA, 0, ::GetFullPathNameA, DWORD(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart))        \
+  X(GetCurrentDirectoryA, 0, ::GetCurrentDirectoryA, DWORD(DWORD size, LPSTR buffer))                              \
+  X(CreateMutexA, nullptr, ::CreateMutexA, HANDLE(LPSECURITY_ATTRIBUTES security, BOOL owned, LPCSTR name))        \
+  X(WaitForSingleObject, WAIT_FAILED, ::WaitForSingleObject, DWORD(HANDLE handle, DWORD milliseconds))             \
+  X(FindFirstFileA, INVALID_HANDLE_VALUE, ::FindFirstFileA, HANDLE(LPCSTR pattern, LPWIN32_FIND_DATAA data))       \
+  X(FindNextFileA, FALSE, ::FindNextFileA, BOOL(HANDLE find, LPWIN32_FIND_DATAA data))                             \
+  X(FindClose, FALSE, ::FindClose, BOOL(HANDLE find))                                                              \
+  X(GetStdHandle, INVALID_HANDLE_VALUE, ::GetStdHandle, HANDLE(DWORD which))                                       \
+  X(SetStdHandle, FALSE, ::SetStdHandle, BOOL(DWORD which, HANDLE handle))                                         \
+  X(GetLocalTime, CannotFail{}, ::GetLocalTime, void(LPSYSTEMTIME now))                                            \
+  /* The time since Windows started, for the speaker's wait. */                                                    \
+  X(GetTickCount64, CannotFail{}, ::GetTickCount64, ULONGLONG())                                                   \
+  X(Beep, FALSE, ::Beep, BOOL(DWORD hertz, DWORD milliseconds))                                                    \
+  X(Sleep, CannotFail{}, ::Sleep, void(DWORD milliseconds))                                                        \
+  X(GetCommandLineA, CannotFail{}, ::GetCommandLineA, LPSTR())                                                     \
+  X(GetModuleFileNameA, 0, ::GetModuleFileNameA, DWORD(HMODULE module, LPSTR buffer, DWORD size))                  \
+  /* Whether Windows asks the user to retry a drive that is not ready. */                                          \
+  X(SetErrorMode, CannotFail{}, ::SetErrorMode, UINT(UINT mode))                                                   \
+  X(SetConsoleCtrlHandler, FALSE, ::SetConsoleCtrlHandler, BOOL(PHANDLER_ROUTINE handler, BOOL add))               \
+  /* Windows' own words for an error, for the line that says what failed: a system message, without inserts. */    \
+  X(FormatMessageA, 0, FormatMessageCall, DWORD(DWORD flags, DWORD message, LPSTR buffer, DWORD size))             \
+  X(_exit, CannotFail{}, ::_exit, void(int status))
+
 namespace Host {
 
 struct HostCalls {
-  SysCall<HANDLE(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
-                 HANDLE templateFile)>
-      CreateFileA;
-  SysCall<BOOL(HANDLE handle)> CloseHandle;
-  SysCall<BOOL(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD got, LPOVERLAPPED overlapped)> ReadFile;
-  SysCall<BOOL(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD put, LPOVERLAPPED overlapped)> WriteFile;
-  SysCall<BOOL(HANDLE handle, LARGE_INTEGER distance, PLARGE_INTEGER position, DWORD method)> SetFilePointerEx;
-  SysCall<BOOL(HANDLE handle, PLARGE_INTEGER size)> GetFileSizeEx;
-  SysCall<BOOL(HANDLE handle)> SetEndOfFile;
-  SysCall<BOOL(HANDLE handle)> FlushFileBuffers;
-  SysCall<BOOL(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info)> GetFileInformationByHandle;
-  SysCall<DWORD(LPCSTR name)> GetFileAttributesA;
-  SysCall<BOOL(LPCSTR name, DWORD attributes)> SetFileAttributesA;
-  SysCall<BOOL(LPCSTR name)> DeleteFileA;
-  SysCall<BOOL(LPCSTR from, LPCSTR to, DWORD flags)> MoveFileExA;
-  SysCall<BOOL(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved)>
-      ReplaceFileA;
-  SysCall<DWORD(DWORD size, LPSTR buffer)> GetCurrentDirectoryA;
-  SysCall<HANDLE(LPSECURITY_ATTRIBUTES security, BOOL owned, LPCSTR name)> CreateMutexA;
-  SysCall<DWORD(HANDLE handle, DWORD milliseconds)> WaitForSingleObject;
-  SysCall<HANDLE(LPCSTR pattern, LPWIN32_FIND_DATAA data)> FindFirstFileA;
-  SysCall<BOOL(HANDLE find, LPWIN32_FIND_DATAA data)> FindNextFileA;
-  SysCall<BOOL(HANDLE find)> FindClose;
-  SysCall<void(LPSYSTEMTIME now)> GetLocalTime;
-  SysCall<BOOL(DWORD hertz, DWORD milliseconds)> Beep;
-  SysCall<void(DWORD milliseconds)> Sleep;
-  SysCall<BOOL(PHANDLER_ROUTINE handler, BOOL add)> SetConsoleCtrlHandler;
-  SysCall<void(int status)> _exit;
+#define MORALFIX_HOST_CALL_ROW(name, failed, function, ...) SysCall<__VA_ARGS__> name;
+  MORALFIX_WIN32_HOST_CALLS(MORALFIX_HOST_CALL_ROW)
+#undef MORALFIX_HOST_CALL_ROW
 };
 
 extern HostCalls Sys;
 // The system's own calls, for putting the table back.
 extern const HostCalls RealSys;
+
+// Calls visit.template operator()<&HostCalls::row>(failed) for every row,
+// with what its call returns when it fails (CannotFail where it cannot),
+// for code that treats the rows alike (the fault tests' counting wrapper).
+template <typename Visit>
+void ForEachHostCall(Visit&& visit) {
+#define MORALFIX_HOST_CALL_VISIT(name, failed, function, ...) visit.template operator()<&HostCalls::name>(failed);
+  MORALFIX_WIN32_HOST_CALLS(MORALFIX_HOST_CALL_VISIT)
+#undef MORALFIX_HOST_CALL_VISIT
+}
 
 // A file handle of 64-bit Windows has 32 significant bits, so that it can
 // be handed between 32-bit and 64-bit processes: it fits the host layer's
@@ -57,7 +99,8 @@ extern const HostCalls RealSys;
 inline HANDLE ToHandle(Handle handle) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle)); }
 inline Handle FromHandle(HANDLE handle) { return static_cast<Handle>(reinterpret_cast<intptr_t>(handle)); }
 
-// The DOS code of the calling thread's last Windows error.
+// The DOS code of the calling thread's last Windows error, with Windows'
+// words for it as the reason.
 inline uint8_t LastDosError(HostOp op) { return DosErrorFromHost(static_cast<int>(::GetLastError()), op); }
 
 }  // namespace Host

@@ -5,6 +5,7 @@
 
 #include "platform/host/dos_error.h"
 #include "platform/host/host.h"
+#include "platform/host/native.h"
 #include "platform/host/host_common.h"
 #include "platform/host/win32/host_calls.h"
 #include "platform/host/win32/host_names.h"

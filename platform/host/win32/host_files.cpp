@@ -6,6 +6,7 @@
 
 #include "platform/host/dos_error.h"
 #include "platform/host/host.h"
+#include "platform/host/native.h"
 #include "platform/host/host_common.h"
 #include "platform/host/win32/host_calls.h"
 #include "platform/host/win32/host_names.h"
@@ -35,7 +36,7 @@ uint8_t Open(const HostName& name, DWORD access, DWORD disposition, bool forWrit
   BY_HANDLE_FILE_INFORMATION info;
   uint8_t code = 0;
   if (!Sys.GetFileInformationByHandle(handle, &info)) code = LastDosError(HostOp::Other);
-  else if (IsDirectory(info.dwFileAttributes)) code = DosError::AccessDenied;
+  else if (IsDirectory(info.dwFileAttributes)) code = Failure(DosError::AccessDenied, "it is a directory");
   else if (forWriting) code = WriteRefusal(info.dwFileAttributes);
   if (code != 0) Sys.CloseHandle(handle);
   return code;

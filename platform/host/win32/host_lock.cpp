@@ -7,6 +7,7 @@
 #include "platform/host/ascii.h"
 #include "platform/host/dos_error.h"
 #include "platform/host/host.h"
+#include "platform/host/native.h"
 #include "platform/host/host_common.h"
 #include "platform/host/win32/host_calls.h"
 
@@ -42,10 +43,8 @@ uint8_t LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
     }
     if (got != WAIT_TIMEOUT) return LastDosError(HostOp::Other);
     if (BreakFlag != 0) return 0;
-    if (waited >= waitMilliseconds) {
-      NoteReason("another run has held it for " + WaitText(waitMilliseconds));
-      return DosError::AccessDenied;
-    }
+    if (waited >= waitMilliseconds)
+      return Failure(DosError::AccessDenied, "another run has held it for " + WaitText(waitMilliseconds));
   }
 }
 

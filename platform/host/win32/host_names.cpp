@@ -1,6 +1,7 @@
 #include "platform/host/win32/host_names.h"
 
 #include "platform/host/host.h"
+#include "platform/host/native.h"
 #include "platform/host/host_common.h"
 
 namespace Host {

@@ -5,6 +5,8 @@
 
 #include "platform/host/dos_error.h"
 #include "platform/host/host.h"
+#include "platform/host/host_common.h"
+#include "platform/host/native.h"
 #include "platform/host/win32/command_tail.h"
 #include "platform/host/win32/host_calls.h"
 
@@ -23,6 +25,7 @@ BOOL WINAPI OnControl(DWORD event) {
       // Windows ends the process once the handler returns: hold it until the
       // program has ended through its end sequence, or Windows' time is up.
       BreakFlag = 1;
+      // Past the table (host_calls.h): no test fails Windows' own thread.
       ::Sleep(INFINITE);
       return TRUE;
     default:
@@ -40,7 +43,7 @@ uint8_t WriteAll(WriteCall write, HANDLE handle, const char* bytes, std::size_t 
     DWORD n = 0;
     DWORD chunk = static_cast<DWORD>(count - done < (1u << 30) ? count - done : (1u << 30));
     if (!write(handle, bytes + done, chunk, &n, nullptr)) return LastDosError(HostOp::Write);
-    if (n == 0) return DosError::DiskWriteError;
+    if (n == 0) return Failure(DosError::DiskWriteError, "nothing was written");
     done += n;
   }
   return 0;
@@ -52,19 +55,22 @@ const std::string_view LineEnd = "\r\n";
 
 // WriteFile keeps nothing back: every write is flushed.
 uint8_t WriteStandardOutput(const char* bytes, std::size_t count) {
-  return WriteAll(Sys.WriteFile.Call, ::GetStdHandle(STD_OUTPUT_HANDLE), bytes, count);
+  HANDLE out = Sys.GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == INVALID_HANDLE_VALUE) return LastDosError(HostOp::Write);
+  return WriteAll(Sys.WriteFile.Call, out, bytes, count);
 }
 
 uint8_t CloseStandardOutput() {
-  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE out = Sys.GetStdHandle(STD_OUTPUT_HANDLE);
   // The error line may still go to the same handle.
-  if (out == nullptr || out == INVALID_HANDLE_VALUE || out == ::GetStdHandle(STD_ERROR_HANDLE)) return 0;
+  if (out == nullptr || out == INVALID_HANDLE_VALUE || out == Sys.GetStdHandle(STD_ERROR_HANDLE)) return 0;
   if (!Sys.CloseHandle(out) && ::GetLastError() != ERROR_INVALID_HANDLE) return LastDosError(HostOp::Write);
-  ::SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
+  Sys.SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
   return 0;
 }
 
-// The error line is written even when a test has made the table's write fail.
+// The error line is written past the table, its handle and its write, even
+// when a test has made the table's calls fail.
 void WriteStandardError(std::string_view text) {
   WriteAll(::WriteFile, ::GetStdHandle(STD_ERROR_HANDLE), text.data(), text.size());
 }
@@ -90,20 +96,20 @@ DosDateTime LocalClock() {
 // Windows' Beep sounds the tone for its length; the length is kept in full
 // even where Beep returns at once (no sound device).
 void Tone(uint16_t hertz, uint16_t milliseconds) {
-  ULONGLONG start = ::GetTickCount64();
+  ULONGLONG start = Sys.GetTickCount64();
   Sys.Beep(hertz, milliseconds);
-  ULONGLONG waited = ::GetTickCount64() - start;
+  ULONGLONG waited = Sys.GetTickCount64() - start;
   if (waited < milliseconds) Sys.Sleep(static_cast<DWORD>(milliseconds - waited));
 }
 
 void Sleep(uint16_t milliseconds) { Sys.Sleep(milliseconds); }
 
-std::string CommandTail(int, char**) { return std::string(TailOfCommandLine(::GetCommandLineA())); }
+std::string CommandTail(int, char**) { return std::string(TailOfCommandLine(Sys.GetCommandLineA())); }
 
 std::string ProgramPath(const char*) {
   std::string path(MAX_PATH, '\0');
   for (;;) {
-    DWORD n = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    DWORD n = Sys.GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (n == 0) return {};
     if (n < path.size()) {
       path.resize(n);
@@ -117,7 +123,7 @@ void InstallBreakHandlers() {
   Sys.SetConsoleCtrlHandler(OnControl, TRUE);
   // A drive that is not ready fails the operation at once: nobody is asked
   // to retry.
-  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  Sys.SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
 // A broken pipe is a failed write on Windows in any case.

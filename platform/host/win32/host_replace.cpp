@@ -5,6 +5,7 @@
 
 #include "platform/host/dos_error.h"
 #include "platform/host/host.h"
+#include "platform/host/native.h"
 #include "platform/host/host_common.h"
 #include "platform/host/win32/host_calls.h"
 #include "platform/host/win32/host_names.h"
@@ -20,10 +21,15 @@ struct Pending {
 };
 Pending Replacement;
 
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  DWORD n = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return n == 0 || n >= sizeof full ? path : std::string(full, n);
+// The full path, which every implementation of ReplaceFile takes (a path
+// past MAX_PATH is given as it is). A path that Windows cannot make full is
+// the failure, with its own words, not the ReplaceFile that would follow.
+uint8_t FullPath(const std::string& path, std::string& full) {
+  char buffer[MAX_PATH];
+  DWORD n = Sys.GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+  if (n == 0) return LastDosError(HostOp::Other);
+  full = n >= sizeof buffer ? path : std::string(buffer, n);
+  return 0;
 }
 
 uint8_t Finish(HANDLE file) {
@@ -35,10 +41,11 @@ uint8_t Finish(HANDLE file) {
     // A read-only old file is not replaced, as DOS would not delete it.
     if (uint8_t code = RefuseForWriting(IsDirectory(old.dwFileAttributes), IsReadOnly(old.dwFileAttributes)); code != 0)
       return code;
-    // Full paths, which every implementation of ReplaceFile takes.
-    std::string target = FullPath(Replacement.Old.Dir + old.cFileName);
-    if (!Sys.ReplaceFileA(target.c_str(), FullPath(Replacement.NewPath).c_str(), nullptr,
-                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+    std::string target, replacement;
+    if (uint8_t code = FullPath(Replacement.Old.Dir + old.cFileName, target); code != 0) return code;
+    if (uint8_t code = FullPath(Replacement.NewPath, replacement); code != 0) return code;
+    if (!Sys.ReplaceFileA(target.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                          nullptr))
       return LastDosError(HostOp::Other);
     // Windows' ReplaceFile keeps them; not every implementation of it does.
     constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
