@@ -134,8 +134,7 @@ TEST(BoardLinks, ALinkOfAnotherUserIsNotFollowed) {
     RunResult r = RunProgram(MoralfixPath, c.Args, dir.Path);
     EXPECT_EQ(r.Status, 5) << r.Err;
     EXPECT_TRUE(IsErrorLine(r.Err, 5)) << r.Err;
-    EXPECT_EQ(WhatFailed(r.Err, 5), std::string(c.WhatStarts) + "the link belongs to " +
-                                        std::to_string(SysopUser) +
+    EXPECT_EQ(WhatFailed(r.Err, 5), std::string(c.WhatStarts) + "the link belongs to " + std::to_string(SysopUser) +
                                         ", not to the run's user, the game directory's owner or root");
     if (c.TargetExists) EXPECT_TRUE(outside.Read("system.file") == system);
     else EXPECT_FALSE(fs::exists(outside / "system.file"));
@@ -201,8 +200,7 @@ TEST(BoardModes, FilesThatARunMakesCanBeWrittenByTheGamesGroup) {
     LayBoardGame(dir, 0664);
     RunResult first = RunProgram(MoralfixPath, {"/DEBUG"}, dir.Path, *c.FirstRun);
     ASSERT_EQ(first.Status, 0) << first.Err;
-    for (const char* made : {"ALLIES.DAT", "DEBUG.LOG"})
-      EXPECT_EQ(StatOf(dir / made).st_mode & 07777, 0664u) << made;
+    for (const char* made : {"ALLIES.DAT", "DEBUG.LOG"}) EXPECT_EQ(StatOf(dir / made).st_mode & 07777, 0664u) << made;
     EXPECT_EQ(StatOf(dir / "ALLIES.DAT").st_gid, GameGroup);
     for (const RunOptions* next : {&game, &another}) {
       RunResult r = RunProgram(MoralfixPath, {"/DEBUG"}, dir.Path, *next);
