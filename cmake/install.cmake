@@ -10,8 +10,16 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 # Every install carries the program without its debugging information, as
 # cmake --install --strip would: a sysop's copy has no use for it, and the
-# build tree keeps the program as it was built.
+# build tree keeps the program as it was built. llvm-strip cannot take
+# sections out of a static glibc program; binutils' strip, which every Debian
+# build machine has, can, so installs and packages use it.
 install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
+if(CMAKE_STRIP MATCHES "llvm-strip")
+  find_program(MORALFIX_BINUTILS_STRIP strip)
+  if(MORALFIX_BINUTILS_STRIP)
+    set(CMAKE_STRIP "${MORALFIX_BINUTILS_STRIP}")
+  endif()
+endif()
 
 set(CPACK_PACKAGE_NAME moralfix)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "set the morale of every planet of a Vantorra game to 100")
@@ -80,15 +88,7 @@ as the DOS program did.")
   # staged tree only, so that an install from source leaves it readable.
   # The changelog, the copyright file, the README and lintian's overrides go
   # into the package only; the strip there is the one dh_strip does.
-  # llvm-strip cannot take sections out of a static glibc program; binutils'
-  # strip, which every Debian build machine has, can.
   set(CPACK_MORALFIX_STRIP "${CMAKE_STRIP}")
-  if(CMAKE_STRIP MATCHES "llvm-strip")
-    find_program(MORALFIX_BINUTILS_STRIP strip)
-    if(MORALFIX_BINUTILS_STRIP)
-      set(CPACK_MORALFIX_STRIP "${MORALFIX_BINUTILS_STRIP}")
-    endif()
-  endif()
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/man/compress_for_package.cmake
     ${CMAKE_SOURCE_DIR}/packaging/debian/add_to_package.cmake)
 endif()
