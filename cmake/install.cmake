@@ -8,6 +8,19 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# Every install carries the program without its debugging information, as
+# cmake --install --strip would: a sysop's copy has no use for it, and the
+# build tree keeps the program as it was built. llvm-strip cannot take
+# sections out of a static glibc program; binutils' strip, which every Debian
+# build machine has, can, so installs and packages use it.
+install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
+if(CMAKE_STRIP MATCHES "llvm-strip")
+  find_program(MORALFIX_BINUTILS_STRIP strip)
+  if(MORALFIX_BINUTILS_STRIP)
+    set(CMAKE_STRIP "${MORALFIX_BINUTILS_STRIP}")
+  endif()
+endif()
+
 set(CPACK_PACKAGE_NAME moralfix)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "set the morale of every planet of a Vantorra game to 100")
 # Packages carry the program without its debugging information.
@@ -43,6 +56,11 @@ if(WIN32)
 else()
   install(TARGETS moralfix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES man/moralfix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # systemd's template service and timer for a nightly run in a game
+  # directory, with the service naming the program where the install put it.
+  install(CODE "set(MORALFIX_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+set(MORALFIX_BINARY_DIR \"${CMAKE_BINARY_DIR}\")")
+  install(SCRIPT packaging/systemd/install_units.cmake)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -68,17 +86,9 @@ as the DOS program did.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # Debian keeps its manual pages compressed; the page is compressed in the
   # staged tree only, so that an install from source leaves it readable.
-  # The changelog, the copyright file and lintian's overrides go into the
-  # package only; the strip there is the one dh_strip does.
-  # llvm-strip cannot take sections out of a static glibc program; binutils'
-  # strip, which every Debian build machine has, can.
+  # The changelog, the copyright file, the README and lintian's overrides go
+  # into the package only; the strip there is the one dh_strip does.
   set(CPACK_MORALFIX_STRIP "${CMAKE_STRIP}")
-  if(CMAKE_STRIP MATCHES "llvm-strip")
-    find_program(MORALFIX_BINUTILS_STRIP strip)
-    if(MORALFIX_BINUTILS_STRIP)
-      set(CPACK_MORALFIX_STRIP "${MORALFIX_BINUTILS_STRIP}")
-    endif()
-  endif()
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/man/compress_for_package.cmake
     ${CMAKE_SOURCE_DIR}/packaging/debian/add_to_package.cmake)
 endif()

@@ -11,9 +11,10 @@ if [[ "${1:-}" == "--tests" ]]; then
   # GoogleTest; clang with its sanitizer libraries; clang-format for the
   # formatting check; the package tests' manual page checkers, what CPack
   # needs for the Debian package (dpkg-shlibdeps finds its dependencies, file
-  # its programs), lintian to check that package, and unzip for the ZIP of a
-  # Windows build.
-  packages+=(libgtest-dev clang libclang-rt-14-dev clang-format mandoc man-db dpkg-dev file lintian unzip)
+  # its programs), lintian to check that package, systemd for systemd-analyze,
+  # which checks its units (it needs no running systemd), and unzip for the
+  # ZIP of a Windows build.
+  packages+=(libgtest-dev clang libclang-rt-14-dev clang-format mandoc man-db dpkg-dev file lintian systemd unzip)
 fi
 packages+=("$@")
 

@@ -1,7 +1,8 @@
 # Run by CPack on the staged tree before it builds the Debian package: adds
-# the files Debian asks of every package (the changelog, the copyright file)
-# and lintian's overrides, and strips the programs as dh_strip does. None of
-# them belongs to an install from source, so they are added here only.
+# the files Debian asks of every package (the changelog, the copyright file),
+# the README and lintian's overrides, and strips the programs as dh_strip
+# does. None of them belongs to an install from source, so they are added
+# here only.
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 set(doc "${root}/usr/share/doc/${CPACK_PACKAGE_NAME}")
 set(overrides "${root}/usr/share/lintian/overrides")
@@ -19,18 +20,21 @@ endif()
 file(MAKE_DIRECTORY "${doc}" "${overrides}")
 file(COPY_FILE "${CMAKE_CURRENT_LIST_DIR}/changelog" "${doc}/changelog")
 file(COPY_FILE "${CMAKE_CURRENT_LIST_DIR}/copyright" "${doc}/copyright")
+file(COPY_FILE "${CMAKE_CURRENT_LIST_DIR}/../../README.md" "${doc}/README.md")
 file(COPY_FILE "${CMAKE_CURRENT_LIST_DIR}/lintian-overrides" "${overrides}/${CPACK_PACKAGE_NAME}")
 # Compressed as Debian's tools do it (gzip -9n), so that the package does not
 # change with the time it was built.
-execute_process(COMMAND gzip -9n "${doc}/changelog" RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "gzip could not compress ${doc}/changelog")
-endif()
+foreach(text IN ITEMS changelog README.md)
+  execute_process(COMMAND gzip -9n "${doc}/${text}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${doc}/${text}")
+  endif()
+endforeach()
 
 # Modes as in Debian's packages, whatever the umask and the clone's modes:
 # CPack's install makes the directories it needs with the umask's mode, so
 # every directory is set here, as dh_fixperms does.
-file(CHMOD "${doc}/changelog.gz" "${doc}/copyright" "${overrides}/${CPACK_PACKAGE_NAME}"
+file(CHMOD "${doc}/changelog.gz" "${doc}/README.md.gz" "${doc}/copyright" "${overrides}/${CPACK_PACKAGE_NAME}"
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 file(GLOB_RECURSE staged LIST_DIRECTORIES true "${root}/*")
 foreach(entry IN LISTS staged)

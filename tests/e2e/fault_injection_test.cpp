@@ -209,8 +209,10 @@ INSTANTIATE_TEST_SUITE_P(Shards, EveryHostCall, ::testing::Range(0, Shards));
 
 // The old game with its user file on another disk behind a link, and links
 // to an alliance file and a debug log not yet made there: every call of the
-// links' paths failed in turn ends with its code, leaves every link a link
-// and every file whole, and a clean run afterwards finishes the work.
+// start-up, where the links are followed, failed in turn ends with its code,
+// leaves every link a link and every file whole, and a clean run afterwards
+// finishes the work. The calls of the planet loop after it are those of
+// EveryHostCall.
 class EveryLinkCall : public ::testing::TestWithParam<int> {};
 
 void LayLinkedGame(const TempDir& dir, const TempDir& disk) {
@@ -249,7 +251,8 @@ TEST_P(EveryLinkCall, FailedInTurnIsReportedAndLeavesTheLinks) {
       EXPECT_FALSE(disk.Exists(temp)) << where << ": " << temp << " left on the other disk";
     }
     ExpectACleanRunFinishesTheWork(dir, where);
-    if (HasFailure()) break;
+    bool inThePlanetLoop = r.Status != 0 && r.Out.find("Vantorra Moral Fixer Program") != std::string::npos;
+    if (HasFailure() || inThePlanetLoop) break;
   }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package, checks its files and control data, has lintian
 # check it as Debian checks its own, unpacks it into a scratch root and runs
-# the unpacked program on a copy of examples/.
+# the unpacked program on a copy of examples/. (systemd_units_test.sh has
+# systemd check the package's units.)
 #   debian_package_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION PROGRAM [ARCH [RUNNER...]]
 # A cross build names the package's architecture (the build machine's by
 # default) and the emulator that runs its programs here.
@@ -30,9 +31,15 @@ dpkg-deb -c "$deb"
 expect_same "files of the package (mode, owner, name)" "drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/moralfix
+drwxr-xr-x root/root ./usr/lib/
+drwxr-xr-x root/root ./usr/lib/systemd/
+drwxr-xr-x root/root ./usr/lib/systemd/system/
+-rw-r--r-- root/root ./usr/lib/systemd/system/moralfix@.service
+-rw-r--r-- root/root ./usr/lib/systemd/system/moralfix@.timer
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/moralfix/
+-rw-r--r-- root/root ./usr/share/doc/moralfix/README.md.gz
 -rw-r--r-- root/root ./usr/share/doc/moralfix/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/moralfix/copyright
 drwxr-xr-x root/root ./usr/share/lintian/
@@ -82,18 +89,25 @@ computed=${computed#shlibs:Depends=}
 # (Nothing, for the statically linked program: it needs no shared library.)
 expect_same "Depends" "$computed" "$(dpkg-deb -f "$deb" Depends)"
 
-# The page and the changelog compressed as Debian does it: whole, and without
-# a time stamp; the copyright file and the overrides as they stand.
+# The page, the changelog and the README compressed as Debian does it: whole,
+# and without a time stamp; the copyright file, the overrides and systemd's
+# units as they stand (the service names the packaged program,
+# /usr/bin/moralfix; systemd_units_test.sh has systemd check them).
 compressed() { # compressed PACKAGED SOURCE
   gzip -dc "$1" | cmp -s - "$2" || fail "the packaged ${1#"$root"} is not ${2#"$source_dir/"}"
   expect_same "time stamp in the compressed ${1#"$root"}" " 00 00 00 00" "$(od -An -tx1 -j4 -N4 "$1")"
 }
 compressed "$root/usr/share/man/man1/moralfix.1.gz" "$source_dir/man/moralfix.1"
 compressed "$root/usr/share/doc/moralfix/changelog.gz" "$source_dir/packaging/debian/changelog"
+compressed "$root/usr/share/doc/moralfix/README.md.gz" "$source_dir/README.md"
 cmp -s "$root/usr/share/doc/moralfix/copyright" "$source_dir/packaging/debian/copyright" ||
   fail "the packaged copyright file is not packaging/debian/copyright"
 cmp -s "$root/usr/share/lintian/overrides/moralfix" "$source_dir/packaging/debian/lintian-overrides" ||
   fail "the packaged lintian overrides are not packaging/debian/lintian-overrides"
+for unit in moralfix@.service moralfix@.timer; do
+  cmp -s "$root/usr/lib/systemd/system/$unit" "$source_dir/packaging/systemd/$unit" ||
+    fail "the packaged $unit is not packaging/systemd/$unit"
+done
 
 # The unpacked program on the example game does what the program built does.
 run() { # run NAME PROGRAM: runs it on its own copy of examples/
