@@ -1,12 +1,21 @@
 // moralfix: sets the morale of every planet in PLANETS.VT to 100, after the
 // start routines of the game's modules have run.
+#include "fixer/check.h"
 #include "fixer/morale_run.h"
 #include "fixer/startup.h"
 #include "fixer/usage.h"
+#include "platform/runtime/command_line.h"
 #include "platform/runtime/start.h"
 
 int main(int argc, char** argv) {
+  // -C DIR: help and version answer without entering DIR; all else works
+  // in it.
+  TakeDirectoryArguments(argc, argv);
   AnswerHelpOrVersion(argc, argv);
+  EnterAskedDirectory(argc, argv);
+  // A look runs the same start-up and morale run, with every change kept in
+  // memory.
+  if (LookAsked(argc, argv)) StartLook();
   StartRunTime(argc, argv);
   RunStartUp();
   MoraleRun();

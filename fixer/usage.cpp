@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/host/host.h"
+#include "platform/runtime/command_line.h"
 
 #ifndef MORALFIX_VERSION
 #error "MORALFIX_VERSION is the project's version, given by the build"
@@ -13,30 +14,30 @@ namespace {
 
 // At most 79 columns, so that no console wraps a line.
 constexpr std::string_view UsageLines[] = {
-    "Usage: moralfix [/DEBUG] [/Dpath] [/Lbaud] [/G] [/Nn] [/An] [/R]",
-    "       moralfix --help | /? | --version",
+    "Usage: moralfix [-C DIR] [/DEBUG] [/Dpath] [/Lbaud] [/G] [/Nn] [/An] [/R]",
+    "       moralfix [-C DIR] --check  |  moralfix --help | /? | --version",
     "Sets the morale of every planet in PLANETS.VT, the Vantorra game's planet",
     "file in the current directory, to 100, after the game's start-up has run.",
     "",
+    "  -C DIR   works in DIR as if started there (the first two arguments only)",
+    "  --check  says what a run would do and changes nothing: 0 nothing to do,",
+    "           1 a run would change files, else the status a run would end with",
     "Door switches (\"-\" for \"/\", letters in either case, the value right after",
     "the letter); any other argument is ignored:",
     "  /DEBUG   debug mode, logged to DEBUG.LOG   /Dpath   the drop-file path",
     "  /Lbaud   locks the baud rate               /R       forces RIP mode",
     "  /G, /Nn, /An   kept for the game",
-    "",
     "Files, all in the current directory: reads VANTORRA.CFG, UPDATE.VT and the",
     "star map MAP-?.VT; creates ALLIES.DAT when missing; converts a USERS.VT and",
     "a PLANETS.VT of the old formats through USERS.TMP and PLANETS.TMP (a new",
     "ALLIES.DAT through ALLIES.TMP); fixes PLANETS.VT; appends to DEBUG.LOG with",
     "/DEBUG only.",
-    "",
     "Exit status: 0 every planet fixed; 99 no PLANETS.VT or no VANTORRA.CFG;",
     "255 interrupted; any other is a DOS run-time error code: 2 file missing,",
     "3 path missing, 4 too many open files, 5 access denied or the directory in",
     "use by another run, 100 file too short, 101 write failed (full disk or",
     "output), 106 bad number in UPDATE.VT, 150 disk read-only, 160/161 disk",
     "write/read error, 162 other failure; standard error says what failed.",
-    "",
     "See the manual page, moralfix(1) (moralfix.txt on Windows).",
 };
 
@@ -51,7 +52,7 @@ constexpr std::string_view UsageLines[] = {
 void AnswerHelpOrVersion(int argc, char** argv) {
   // The tail as the door reads it, so that on Windows a quoted "--help" is
   // the door's, as it is to DOS.
-  std::string tail = Host::Vfs->CommandTail(argc, argv);
+  std::string tail = HostCommandTail(argc, argv);
   if (tail == "--version") Print("moralfix " MORALFIX_VERSION + std::string(Host::LineEnd));
   if (tail == "--help" || tail == "/?") {
     std::string text;

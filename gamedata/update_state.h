@@ -9,6 +9,9 @@
 
 extern ShortString<8> MapName;  // the star map file
 extern int32_t UpdateNumber;    // line 3 of UPDATE.VT; 1 without the file
+// Whether MapName was drawn at random, for a look that names every map a
+// run could draw.
+extern bool MapDrawnAtRandom;
 extern uint8_t MapX[NumPlanets];
 extern uint8_t MapY[NumPlanets];
 

@@ -140,8 +140,11 @@ extern const std::string_view LineEnd;
   X(void, Tone, (uint16_t hertz, uint16_t milliseconds))                                                           \
   X(void, Sleep, (uint16_t milliseconds))                                                                          \
   /* The command tail as the host gives it: the arguments joined by single spaces (Linux), or the process's own    \
-     command line after the program's name (Windows). It is cut at 127 characters afterwards. */                   \
-  X(std::string, CommandTail, (int argc, char** argv))                                                             \
+     command line after the program's name (Windows), as typed; without its first `skip` arguments (a quoted one   \
+     counting as one on Windows). It is cut at 127 characters afterwards. */                                       \
+  X(std::string, CommandTail, (int argc, char** argv, int skip))                                                   \
+  /* Makes the directory the current one: 3 where it is missing, 5 where it may not be entered. */                 \
+  X(uint8_t, EnterDirectory, (const char* path))                                                                   \
   X(std::string, ProgramPath, (const char* argv0))                                                                 \
   /* Breaks set BreakFlag from here on, until the process ends; a write to a pipe whose reader has gone fails with \
      its code instead of ending the process. */                                                                    \

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/host/host.h"
+#include "platform/runtime/run_time.h"
 
 namespace {
 std::string ProgramName;
@@ -11,7 +12,30 @@ std::string ProgramName;
 const char* ProgramArgument;
 bool ProgramNameKnown;
 std::vector<std::string> Arguments;
+// The arguments taken from the front of the command line: -C and its DIR.
+int ArgumentsTaken;
 }  // namespace
+
+void TakeDirectoryArguments(int argc, char** argv) {
+  ArgumentsTaken = 0;
+  if (argc < 3 || std::string_view(argv[1]) != "-C") return;
+  // On Windows the tail is as typed: "-C" in quotes is no -C.
+  std::string tail = Host::Vfs->CommandTail(argc, argv, 0);
+  if (tail.size() > 2 && tail.compare(0, 2, "-C") == 0 && static_cast<uint8_t>(tail[2]) <= 32) ArgumentsTaken = 2;
+}
+
+std::string HostCommandTail(int argc, char** argv) { return Host::Vfs->CommandTail(argc, argv, ArgumentsTaken); }
+
+void EnterAskedDirectory(int argc, char** argv) {
+  if (ArgumentsTaken == 0) return;
+  // The program's own path first, where it may depend on where it started.
+  ProgramName = Host::Vfs->ProgramPath(argc > 0 ? argv[0] : nullptr);
+  ProgramNameKnown = true;
+  if (uint8_t code = Host::Vfs->EnterDirectory(argv[2]); code != 0) {
+    SayWhatFailed("enter the game directory " + std::string(argv[2]), Host::LastFailure.Reason);
+    RunError(code);
+  }
+}
 
 void SetCommandTail(std::string_view tail, std::string_view programPath) {
   ProgramName.assign(programPath);
@@ -29,9 +53,12 @@ void SetCommandTail(std::string_view tail, std::string_view programPath) {
 }
 
 void SetCommandLine(int argc, char** argv) {
-  SetCommandTail(Host::Vfs->CommandTail(argc, argv), {});
+  // A path found before the directory was entered holds.
+  bool known = ProgramNameKnown && ArgumentsTaken > 0;
+  std::string name = ProgramName;
+  SetCommandTail(HostCommandTail(argc, argv), name);
   ProgramArgument = argc > 0 ? argv[0] : nullptr;
-  ProgramNameKnown = false;
+  ProgramNameKnown = known;
 }
 
 int ParamCount() { return static_cast<int>(Arguments.size()); }

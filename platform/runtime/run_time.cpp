@@ -43,6 +43,7 @@ constexpr std::string_view SourceFiles[] = {
     "tests/tools/startup_state.cpp",
     "tests/tools/state_dump.cpp",
     "platform/runtime/start.cpp",
+    "platform/runtime/command_line.cpp",
 };
 
 bool EndsWithFile(std::string_view path, std::string_view file) {

@@ -258,6 +258,45 @@ TEST_P(EveryLinkCall, FailedInTurnIsReportedAndLeavesTheLinks) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, EveryLinkCall, ::testing::Range(0, Shards));
 
+// A look at the old game with every call of its own failed in turn: it ends
+// with the failed call's status and the line that says what failed, or as
+// a look ends, and the game's files are as they were, every byte of them.
+class EveryLookCall : public ::testing::TestWithParam<int> {};
+
+std::string Files(const TempDir& dir) {
+  std::string files;
+  for (const char* name : {"USERS.VT", "PLANETS.VT", "ALLIES.DAT", "VANTORRA.CFG", "UPDATE.VT", "MAP-A.VT"})
+    files += std::string(name) + (dir.Exists(name) ? "=" + dir.Read(name) : " missing") + "\n";
+  return files + dir.Names();
+}
+
+TEST_P(EveryLookCall, FailedInTurnEndsWithItsStatusAndLeavesNothing) {
+  if (WindowsPrograms()) GTEST_SKIP() << "fault-run swaps the calls of the Linux host layer";
+  TempDir reference;
+  LayOldGame(reference);
+  const std::string before = Files(reference);
+  for (unsigned long n = static_cast<unsigned long>(GetParam()) + 1;; n += Shards) {
+    TempDir dir;
+    LayOldGame(dir);
+    std::filesystem::path statePath = dir / ".." / (dir.Path.filename().string() + ".state");
+    RunResult r = RunProgram(FaultRunPath, {statePath.string(), "fail", std::to_string(n), "--check"}, dir.Path);
+    FaultState state = ReadState(statePath);
+    std::filesystem::remove(statePath);
+    std::string where = "fail at call " + std::to_string(n) + " (" + state.Kind + ")";
+    EXPECT_EQ(Files(dir), before) << where;
+    if (r.Status > 1) {
+      EXPECT_EQ(r.Status, ExpectedCode(state.Kind)) << where << ": " << r.Err;
+      EXPECT_NE(WhatFailed(r.Err, r.Status), "") << where << ": " << r.Err;
+      EXPECT_EQ(r.Err.find("Runtime error"), std::string::npos) << where << ": " << r.Err;
+    } else {
+      EXPECT_EQ(r.Status, 1) << where << ": " << r.Err;
+    }
+    if (HasFailure() || !state.Fired) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, EveryLookCall, ::testing::Range(0, Shards));
+
 // The rows of the host's table by name, with the calls a full run makes of
 // each: the console's writes, the clock and the signal handlers go through
 // the table as the files do; on Windows the console's handles, the command

@@ -18,7 +18,7 @@
 namespace {
 
 const std::string VersionLine = "moralfix " MORALFIX_VERSION "\n";
-const std::string UsageFirstLine = "Usage: moralfix [/DEBUG] [/Dpath] [/Lbaud] [/G] [/Nn] [/An] [/R]\n";
+const std::string UsageFirstLine = "Usage: moralfix [-C DIR] [/DEBUG] [/Dpath] [/Lbaud] [/G] [/Nn] [/An] [/R]\n";
 
 // Every entry of a directory: its bytes and its modification time, so that
 // a file written back unchanged still counts as touched.
@@ -56,7 +56,8 @@ const std::string ConversionLines = "New User File Format: Converting\nNew Plane
 
 void ExpectUsage(const std::string& out) {
   EXPECT_EQ(out.substr(0, UsageFirstLine.size()), UsageFirstLine);
-  for (const char* word : {"/DEBUG", "/Dpath", "/Lbaud", "/G", "/Nn", "/An", "/R", "--help", "/?", "--version"})
+  for (const char* word :
+       {"/DEBUG", "/Dpath", "/Lbaud", "/G", "/Nn", "/An", "/R", "--help", "/?", "--version", "--check", "-C DIR"})
     EXPECT_NE(out.find(word), std::string::npos) << word;
   for (const char* file : {"VANTORRA.CFG", "PLANETS.VT", "USERS.VT", "ALLIES.DAT", "UPDATE.VT", "MAP-?.VT", "DEBUG.LOG",
                            "PLANETS.TMP", "USERS.TMP", "ALLIES.TMP"})

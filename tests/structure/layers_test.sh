@@ -16,6 +16,7 @@ declare -A rank=(
   [platform/host/linux]=1
   [platform/host/win32]=1
   [platform/runtime]=1
+  [platform/overlay]=1
   [calendar]=2
   [util]=2
   [gamedata]=3

@@ -4,7 +4,7 @@
 // platform/host/win32/host_calls.h); this program puts the counting wrapper
 // of support/host_faults.h around each.
 //
-//   fault-run STATEFILE fail|kill|count N [--call ROW] [--errno E] [--lock-wait MS] [door switches...]
+//   fault-run STATEFILE fail|kill|count N [--call ROW] [--errno E] [--lock-wait MS] [door switches... | --check]
 //
 // With --call, only the calls of that row count, and the Nth of them is hit;
 // --errno gives the error a failed call reports (EIO, or on Windows
@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fixer/check.h"
 #include "fixer/morale_run.h"
 #include "fixer/startup.h"
 #include "platform/runtime/start.h"
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
   CountedCommandLine = Host::Sys.GetCommandLineA.Call;
   Host::Sys.GetCommandLineA.Call = DoorCommandLine;
 #endif
+  // A look goes through the same calls, with every change kept in memory.
+  if (LookAsked(static_cast<int>(args.size() - 1), args.data())) StartLook();
   StartRunTime(static_cast<int>(args.size() - 1), args.data());
   RunStartUp();
   MoraleRun();

@@ -47,6 +47,7 @@ constexpr Numbered NumberedSources[] = {
     {"tests/tools/startup_state.cpp", 22},
     {"tests/tools/state_dump.cpp", 23},
     {"platform/runtime/start.cpp", 24},
+    {"platform/runtime/command_line.cpp", 25},
 };
 
 // Sources that never name themselves in an error line: they make no call
@@ -54,10 +55,11 @@ constexpr Numbered NumberedSources[] = {
 constexpr std::string_view UnnumberedSources[] = {
     "fixer/usage.cpp",
     "platform/runtime/clock.cpp",
-    "platform/runtime/command_line.cpp",
     "platform/runtime/dir_search.cpp",
     "platform/host/host_common.cpp",
     "platform/host/native.cpp",
+    "platform/overlay/overlay.cpp",
+    "fixer/check.cpp",
     "platform/runtime/number.cpp",
     "machine/pc.cpp",
     "platform/runtime/random.cpp",

@@ -47,6 +47,13 @@ void GuardStandardStreams() {
   }
 }
 
+uint8_t EnterDirectory(const char* path) {
+  if (Sys.chdir(path) == 0) return 0;
+  // What is missing is a directory, whichever part of the path it is.
+  int err = errno;
+  return DosErrorFromHost(err, HostOp::Other, err == ENOENT);
+}
+
 uint8_t LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
   locked = false;
   // Open for as long as the process lives: closing it would let go of the

@@ -114,10 +114,10 @@ void Sleep(uint16_t milliseconds) {
   }
 }
 
-std::string CommandTail(int argc, char** argv) {
+std::string CommandTail(int argc, char** argv, int skip) {
   std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
+  for (int i = 1 + skip; i < argc; ++i) {
+    if (i > 1 + skip) tail += ' ';
     tail += argv[i];
     if (tail.size() >= MaxCommandTail) break;
   }

@@ -50,6 +50,7 @@
     BOOL(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved))        \
   X(GetFullPathNameA, 0, ::GetFullPathNameA, DWORD(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart))        \
   X(GetCurrentDirectoryA, 0, ::GetCurrentDirectoryA, DWORD(DWORD size, LPSTR buffer))                              \
+  X(SetCurrentDirectoryA, FALSE, ::SetCurrentDirectoryA, BOOL(LPCSTR path))                                        \
   X(CreateMutexA, nullptr, ::CreateMutexA, HANDLE(LPSECURITY_ATTRIBUTES security, BOOL owned, LPCSTR name))        \
   X(WaitForSingleObject, WAIT_FAILED, ::WaitForSingleObject, DWORD(HANDLE handle, DWORD milliseconds))             \
   X(FindFirstFileA, INVALID_HANDLE_VALUE, ::FindFirstFileA, HANDLE(LPCSTR pattern, LPWIN32_FIND_DATAA data))       \

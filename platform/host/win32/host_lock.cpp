@@ -25,6 +25,14 @@ std::string CurrentDirectoryName() {
   return std::string(buffer, n);
 }
 
+uint8_t EnterDirectory(const char* path) {
+  if (Sys.SetCurrentDirectoryA(path)) return 0;
+  // What is missing is a directory, whichever part of the path it is.
+  DWORD error = ::GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND) error = ERROR_PATH_NOT_FOUND;
+  return DosErrorFromHost(static_cast<int>(error), HostOp::Other);
+}
+
 uint8_t LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
   locked = false;
   // A mutex name may hold no backslash, and names differ in case where

@@ -104,7 +104,11 @@ void Tone(uint16_t hertz, uint16_t milliseconds) {
 
 void Sleep(uint16_t milliseconds) { Sys.Sleep(milliseconds); }
 
-std::string CommandTail(int, char**) { return std::string(TailOfCommandLine(Sys.GetCommandLineA())); }
+std::string CommandTail(int, char**, int skip) {
+  std::string_view tail = TailOfCommandLine(Sys.GetCommandLineA());
+  for (int i = 0; i < skip; ++i) tail = TailOfCommandLine(tail);
+  return std::string(tail);
+}
 
 std::string ProgramPath(const char*) {
   std::string path(MAX_PATH, '\0');

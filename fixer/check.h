@@ -1,0 +1,9 @@
+// moralfix --check: a look at the game that says what a run would do and
+// changes nothing.
+#pragma once
+
+// Whether the command line is exactly "--check".
+bool LookAsked(int argc, char** argv);
+// Puts the overlay in front of the host, so that the start-up and the morale
+// run that follow change nothing, and reports when they end.
+void StartLook();

@@ -1,0 +1,348 @@
+// moralfix --check: a look at a game that says what a run would do and
+// changes nothing, on game directories of every kind; and a look before a
+// run agrees with the run on what changes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/fixture.h"
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every entry of the directory with its kind, size, mode, owner, times and
+// bytes: a look must leave each as it was, to the time stamp.
+std::string Listing(const TempDir& dir) {
+  std::vector<std::string> lines;
+  for (const auto& entry : fs::directory_iterator(dir.Path)) {
+    struct stat st {};
+    lstat(entry.path().c_str(), &st);
+    std::ostringstream line;
+    line << entry.path().filename().string() << " " << std::oct << st.st_mode << std::dec << " " << st.st_uid << ":"
+         << st.st_gid << " " << st.st_size << " m" << st.st_mtim.tv_sec << "." << st.st_mtim.tv_nsec << " c"
+         << st.st_ctim.tv_sec << "." << st.st_ctim.tv_nsec;
+    if (S_ISREG(st.st_mode)) line << " " << std::hash<std::string>{}(dir.Read(entry.path().filename().string()));
+    lines.push_back(line.str());
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+std::string Contents(const TempDir& dir) {
+  std::string text;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.Path)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    std::error_code ec;
+    text += name + " " + (fs::is_regular_file(dir / name, ec) ? dir.Read(name) : std::string("<dir>")) + "\n";
+  }
+  return text;
+}
+
+std::string PlanetsWithMorale(const std::vector<int>& notAt100) {
+  std::string planets = FixedPlanetFileBytes(PlanetFileBytes(100), 100);
+  for (int planet : notAt100) planets[(planet - 1) * RecordBytes + 5] = 7;
+  return planets;
+}
+
+struct Kind {
+  const char* Name;
+  void (*Lay)(const TempDir&);
+  int Status;
+  std::string Out;  // "" where only the last line is checked
+  std::string LastLine;
+};
+
+const std::string Fixed =
+    "ALLIES.DAT: read\n"
+    "USERS.VT: missing\n"
+    "PLANETS.VT: current format, 100 planets\n"
+    "VANTORRA.CFG: read\n"
+    "UPDATE.VT: day 12, star map MAP-A.VT (read)\n"
+    "morale: all 100 planets at 100\n"
+    "a run would change nothing, and end with status 0\n";
+
+const Kind Kinds[] = {
+    {"a game fixed last night",
+     [](const TempDir& d) {
+       WriteGameFiles(d);
+       d.Write("PLANETS.VT", PlanetsWithMorale({}));
+     },
+     0, Fixed, ""},
+    {"planets not at 100",
+     [](const TempDir& d) {
+       WriteGameFiles(d);
+       d.Write("PLANETS.VT", PlanetsWithMorale({4, 51, 100}));
+     },
+     1,
+     "ALLIES.DAT: read\n"
+     "USERS.VT: missing\n"
+     "PLANETS.VT: current format, 100 planets\n"
+     "VANTORRA.CFG: read\n"
+     "UPDATE.VT: day 12, star map MAP-A.VT (read)\n"
+     "morale: 3 of 100 planets not at 100 (planets 4, 51, 100): a run sets them to 100\n"
+     "a run would change PLANETS.VT, and end with status 0\n",
+     ""},
+    {"every older format, no ALLIES.DAT", [](const TempDir& d) { LayOldGame(d); }, 1,
+     "ALLIES.DAT: missing: a run creates it\n"
+     "USERS.VT: older format (6,400 bytes): a run converts it to the current one\n"
+     "PLANETS.VT: older format (1,000 bytes): a run converts it to the current one\n"
+     "VANTORRA.CFG: read\n"
+     "UPDATE.VT: day 12, star map MAP-A.VT (read)\n",
+     "a run would change ALLIES.DAT, USERS.VT and PLANETS.VT, and end with status 0"},
+    {"no VANTORRA.CFG",
+     [](const TempDir& d) {
+       WriteGameFiles(d);
+       d.Write("PLANETS.VT", PlanetsWithMorale({}));
+       fs::remove(d / "VANTORRA.CFG");
+     },
+     99, "", "a run would change nothing, and end with status 99"},
+    {"no PLANETS.VT", [](const TempDir& d) { WriteGameFiles(d); }, 99, "",
+     "a run would change nothing, and end with status 99"},
+    {"no star map",
+     [](const TempDir& d) {
+       WriteGameFiles(d);
+       d.Write("PLANETS.VT", PlanetsWithMorale({}));
+       fs::remove(d / "MAP-A.VT");
+     },
+     2, "", "a run would change nothing, and end with status 2"},
+    {"a bad UPDATE.VT",
+     [](const TempDir& d) {
+       WriteGameFiles(d);
+       d.Write("PLANETS.VT", PlanetsWithMorale({}));
+       d.Write("UPDATE.VT", "x1\r\nMAP-A.VT\r\n3\r\n");
+     },
+     106, "", "a run would change nothing, and end with status 106"},
+    {"a short PLANETS.VT",
+     [](const TempDir& d) {
+       WriteGameFiles(d);
+       d.Write("PLANETS.VT", PlanetFileBytes(100).substr(0, 25000));
+     },
+     100, "", "a run would change PLANETS.VT, and end with status 100"},
+    {"an empty directory", [](const TempDir&) {}, 99, "", "a run would change ALLIES.DAT, and end with status 99"},
+};
+
+class LookAtAGame : public ::testing::TestWithParam<Kind> {};
+
+// The look's lines and status, and the directory to the time stamp as it
+// was.
+TEST_P(LookAtAGame, SaysWhatARunWouldDoAndChangesNothing) {
+  const Kind& kind = GetParam();
+  TempDir dir;
+  kind.Lay(dir);
+  std::string before = Listing(dir);
+  RunResult look = RunProgram(MoralfixPath, {"--check"}, dir.Path);
+  EXPECT_EQ(look.Status, kind.Status) << look.Out << look.Err;
+  EXPECT_EQ(Listing(dir), before);
+  if (!kind.Out.empty() && kind.LastLine.empty()) {
+    EXPECT_EQ(look.Out, kind.Out);
+  } else if (!kind.Out.empty()) {
+    EXPECT_EQ(look.Out.rfind(kind.Out, 0), 0u) << look.Out;
+  }
+  if (!kind.LastLine.empty()) {
+    std::string out = look.Out;
+    ASSERT_GT(out.size(), kind.LastLine.size()) << out;
+    EXPECT_EQ(out.substr(out.size() - kind.LastLine.size() - 1), kind.LastLine + "\n") << out;
+  }
+  // A status of a failing run comes with the run's failure line and no
+  // run-time error line; a 1 for a change, or 0, with nothing.
+  if (kind.Status > 1) {
+    EXPECT_EQ(look.Err.find("Runtime error"), std::string::npos) << look.Err;
+    EXPECT_NE(WhatFailed(look.Err, kind.Status), "") << look.Err;
+  } else {
+    EXPECT_EQ(look.Err, "");
+  }
+  // A run afterwards ends as the look said.
+  RunResult run = RunProgram(MoralfixPath, {}, dir.Path);
+  EXPECT_EQ(run.Status, kind.Status > 1 ? kind.Status : 0) << run.Err;
+  if (kind.Status > 1) {
+    EXPECT_EQ(WhatFailed(run.Err, run.Status), WhatFailed(look.Err, kind.Status));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LookAtAGame, ::testing::ValuesIn(Kinds),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                           std::string name;
+                           for (char c : std::string(info.param.Name))
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           return name;
+                         });
+
+// Without UPDATE.VT a run draws its map at random: the look names the eight
+// it could draw, and a missing one is a 2 for the look, as it could be for
+// the run.
+TEST(LookAtAGame, AMapDrawnAtRandomIsLookedForAmongAllEight) {
+  for (bool allThere : {true, false}) {
+    SCOPED_TRACE(allThere ? "all eight maps" : "MAP-D.VT missing");
+    TempDir dir;
+    WriteGameFiles(dir);
+    dir.Write("PLANETS.VT", PlanetsWithMorale({}));
+    fs::remove(dir / "UPDATE.VT");
+    for (char letter = 'A'; letter <= 'H'; ++letter)
+      if (allThere || letter != 'D') dir.Write(std::string("MAP-") + letter + ".VT", dir.Read("MAP-A.VT"));
+    std::string before = Listing(dir);
+    RunResult look = RunProgram(MoralfixPath, {"--check"}, dir.Path);
+    EXPECT_EQ(Listing(dir), before);
+    EXPECT_NE(look.Out.find("UPDATE.VT: missing: a run draws its star map at random from MAP-A.VT to MAP-H.VT\n"),
+              std::string::npos)
+        << look.Out;
+    if (allThere) {
+      EXPECT_EQ(look.Status, 0) << look.Err;
+      EXPECT_NE(look.Out.find("star maps: MAP-A.VT to MAP-H.VT all there\n"), std::string::npos) << look.Out;
+    } else {
+      EXPECT_EQ(look.Status, 2) << look.Out;
+      EXPECT_NE(look.Out.find("star maps: MAP-D.VT is missing"), std::string::npos) << look.Out;
+      EXPECT_NE(look.Err.find("MAP-D.VT"), std::string::npos) << look.Err;
+    }
+  }
+}
+
+// Random game directories: a look before a run names exactly the files the
+// run changes, and counts exactly the planets whose morale the run sets.
+TEST(LookAndRun, AgreeOnWhatChanges) {
+  std::mt19937 random(20261224);
+  for (int game = 0; game < 24; ++game) {
+    SCOPED_TRACE("game " + std::to_string(game));
+    TempDir dir;
+    WriteGameFiles(dir);
+    if (random() % 2) fs::remove(dir / "ALLIES.DAT");
+    if (random() % 2) dir.Write("USERS.VT", LegacyUsers());
+    std::vector<int> notAt100;
+    for (int planet = 1; planet <= 100; ++planet)
+      if (random() % 10 == 0) notAt100.push_back(planet);
+    if (random() % 3 == 0) dir.Write("PLANETS.VT", LegacyPlanets());
+    else dir.Write("PLANETS.VT", PlanetsWithMorale(notAt100));
+
+    std::string listing = Contents(dir);
+    std::map<std::string, std::string> before;
+    for (const char* name : {"ALLIES.DAT", "USERS.VT", "PLANETS.VT"})
+      if (dir.Exists(name)) before[name] = dir.Read(name);
+    RunResult look = RunProgram(MoralfixPath, {"--check"}, dir.Path);
+    ASSERT_LE(look.Status, 1) << look.Err;
+    EXPECT_EQ(Contents(dir), listing);
+    RunResult run = RunProgram(MoralfixPath, {}, dir.Path);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+
+    // The files the run changed, against those the look's last line names.
+    std::string last = look.Out.substr(look.Out.rfind('\n', look.Out.size() - 2) + 1);
+    bool anyChanged = false;
+    for (const char* name : {"ALLIES.DAT", "USERS.VT", "PLANETS.VT"}) {
+      bool didChange = !before.count(name) ? dir.Exists(name) : dir.Read(name) != before[name];
+      anyChanged = anyChanged || didChange;
+      EXPECT_EQ(last.find(name) != std::string::npos, didChange) << name << " in " << last;
+    }
+    EXPECT_EQ(look.Status, anyChanged ? 1 : 0);
+
+    // The planets the run set, against those the look counted: after a
+    // conversion, those of the converted file, whose morale is the old
+    // record's byte 5.
+    std::string after = dir.Read("PLANETS.VT");
+    const std::string& old = before["PLANETS.VT"];
+    bool converted = old.size() == 1000;
+    std::vector<int> set;
+    for (int i = 0; i < 100; ++i) {
+      char morale = converted ? old[i * 10 + 5] : old[i * RecordBytes + 5];
+      if (morale != after[i * RecordBytes + 5]) set.push_back(i + 1);
+    }
+    std::string counted = "morale: all 100 planets at 100\n";
+    if (!set.empty()) {
+      counted = "morale: " + std::to_string(set.size()) + " of 100 planets not at 100 (planet" +
+                (set.size() == 1 ? " " : "s ");
+      for (std::size_t i = 0; i < set.size();) {
+        std::size_t j = i;
+        while (j + 1 < set.size() && set[j + 1] == set[j] + 1) ++j;
+        counted += (i > 0 ? ", " : "") + std::to_string(set[i]);
+        if (j - i >= 2) counted += "-" + std::to_string(set[j]);
+        i = j - i >= 2 ? j + 1 : i + 1;
+      }
+      counted += "): a run sets them to 100\n";
+    }
+    EXPECT_NE(look.Out.find(counted), std::string::npos) << look.Out;
+  }
+}
+
+// -C DIR from another directory: the files, the output and the status of a
+// run started in DIR, with door switches or a look after it, and a DIR with
+// a space in its name (quoted on Windows, as typed).
+TEST(DirectoryOption, WorksAsARunStartedInTheDirectory) {
+  for (std::vector<std::string> rest : {std::vector<std::string>{}, {"/DEBUG"}, {"--check"}}) {
+    SCOPED_TRACE(rest.empty() ? "no switches" : rest[0]);
+    TempDir here, there;
+    for (const TempDir* d : {&here, &there}) {
+      fs::create_directory(d->Path / "game dir");
+      LayOldGame(*d);
+      for (const char* name : {"VANTORRA.CFG", "UPDATE.VT", "MAP-A.VT", "USERS.VT", "PLANETS.VT"})
+        fs::rename(d->Path / name, d->Path / "game dir" / name);
+    }
+    RunResult inside = RunProgram(MoralfixPath, rest, here.Path / "game dir");
+    std::vector<std::string> args{"-C", "game dir"};
+    args.insert(args.end(), rest.begin(), rest.end());
+    RunResult elsewhere = RunProgram(MoralfixPath, args, there.Path);
+    EXPECT_EQ(elsewhere.Status, inside.Status) << elsewhere.Err;
+    EXPECT_EQ(elsewhere.Out, inside.Out);
+    EXPECT_EQ(elsewhere.Err, inside.Err);
+    EXPECT_EQ(there.Names(), "game dir");
+    for (const char* name : {"ALLIES.DAT", "USERS.VT", "PLANETS.VT"}) {
+      fs::path a = here.Path / "game dir" / name, b = there.Path / "game dir" / name;
+      EXPECT_EQ(fs::exists(a), fs::exists(b)) << name;
+      if (fs::exists(a)) {
+        EXPECT_TRUE(here.Read(std::string("game dir/") + name) == there.Read(std::string("game dir/") + name)) << name;
+      }
+    }
+    if (!rest.empty() && rest[0] == "/DEBUG") {
+      // The log names the program, as a run started in the directory does.
+      std::string log = there.Read("game dir/DEBUG.LOG");
+      EXPECT_NE(log.find(" for " + ProgramPathAsSeen(MoralfixPath) + "\r\n"), std::string::npos) << log;
+    }
+  }
+}
+
+// A DIR that cannot be entered: 3 for a missing one, 5 for one that may not
+// be entered, with the run-time error line and a line naming DIR as given,
+// and nothing touched where the program started; help needs no DIR.
+TEST(DirectoryOption, ADirectoryThatCannotBeEnteredEndsTheRunFirst) {
+  TempDir here;
+  WriteGameFiles(here);
+  here.Write("PLANETS.VT", PlanetFileBytes(100));
+  here.MakeDirectory("locked");
+  const std::string before = Listing(here);
+  RunResult missing = RunProgram(MoralfixPath, {"-C", "no such dir"}, here.Path);
+  EXPECT_EQ(missing.Status, 3);
+  EXPECT_TRUE(IsErrorLine(missing.Err, 3)) << missing.Err;
+  EXPECT_EQ(WhatFailed(missing.Err, 3).rfind("enter the game directory no such dir: ", 0), 0u) << missing.Err;
+  EXPECT_EQ(FailureDirectory(missing.Err), DirectoryAsSeen(MoralfixPath, here.Path));
+  EXPECT_EQ(missing.Out, "");
+  EXPECT_EQ(Listing(here), before);
+
+  RunResult help = RunProgram(MoralfixPath, {"-C", "no such dir", "--help"}, here.Path);
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_EQ(help.Out.rfind("Usage: moralfix", 0), 0u);
+
+  if (WindowsPrograms()) return;  // a folder's refusal is a matter of its security there
+  RunOptions other;
+  if (geteuid() == 0) {
+    other.Uid = 40003;
+    other.Gid = 40004;
+  }
+  fs::permissions(here / "locked", fs::perms::none);
+  const std::string locked = Listing(here);
+  RunResult refused = RunProgram(MoralfixPath, {"-C", "locked"}, here.Path, other);
+  EXPECT_EQ(Listing(here), locked);
+  fs::permissions(here / "locked", fs::perms::owner_all);
+  EXPECT_EQ(refused.Status, 5) << refused.Err;
+  EXPECT_TRUE(IsErrorLine(refused.Err, 5)) << refused.Err;
+  EXPECT_EQ(WhatFailed(refused.Err, 5), "enter the game directory locked: Permission denied");
+}
+
+}  // namespace
