@@ -100,6 +100,9 @@ extern const std::string_view LineEnd;
      old file in one step, and the directory flushed. A read-only old file is refused with 5. Whatever fails, the  \
      new file is gone afterwards. */                                                                               \
   X(uint8_t, FinishReplacement, (Handle handle))                                                                   \
+  /* Whether CreateReplacement could make the new file, changing nothing: the old name resolved as it would be     \
+     (a link followed by its rules), and the directory it leads to one the new file may be made in. */             \
+  X(uint8_t, CheckReplacement, (std::string_view newName, std::string_view oldName))                               \
   /* Removes the new file of a replacement that did not finish; nothing when none is pending. The end sequence     \
      calls it. */                                                                                                  \
   X(void, AbandonReplacement, ())                                                                                  \

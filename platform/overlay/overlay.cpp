@@ -245,6 +245,9 @@ uint8_t DeleteFile(std::string_view dosName) {
 }
 
 uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Host::Handle& handle) {
+  // What the host would refuse (a link of another user's, a disk that is
+  // not mounted, a directory the run may not write) it refuses here too.
+  if (uint8_t code = Disk->CheckReplacement(newName, oldName); code != 0) return code;
   std::size_t i = Meet(newName);
   MakeInMemory(Names[i]);
   Names[i].Deleted = false;
@@ -331,6 +334,9 @@ void Sleep(uint16_t) {}
 
 std::string CommandTail(int, char**, int) { return {}; }
 uint8_t EnterDirectory(const char* path) { return Disk->EnterDirectory(path); }
+uint8_t CheckReplacement(std::string_view newName, std::string_view oldName) {
+  return Disk->CheckReplacement(newName, oldName);
+}
 
 void ExitProcess(uint8_t status) {
   if (EndHook != nullptr) EndHook(status);

@@ -272,6 +272,37 @@ TEST(LookAndRun, AgreeOnWhatChanges) {
   }
 }
 
+// Game files behind links meet a look as they meet a run: a link into a
+// disk that is not mounted, or a link whose target's directory may not be
+// written, ends the look where it ends the run, with the run's line.
+TEST(LookAtAGame, LinkedFilesEndTheLookAsTheyEndTheRun) {
+  if (WindowsPrograms()) GTEST_SKIP() << "links are a Linux matter here";
+  struct Case {
+    const char* Name;
+    bool Mounted;
+    int Status;
+  } cases[] = {{"a disk that is not mounted", false, 3}, {"a disk that is there", true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir disk;
+    TempDir dir;
+    WriteGameFiles(dir);
+    dir.Write("PLANETS.VT", PlanetsWithMorale({}));
+    fs::remove(dir / "ALLIES.DAT");
+    if (c.Mounted) fs::create_directory(disk / "vantorra");
+    fs::create_symlink(disk / "vantorra" / "ALLIES.DAT", dir / "ALLIES.DAT");
+    std::string before = Listing(dir) + Listing(disk);
+    RunResult look = RunProgram(MoralfixPath, {"--check"}, dir.Path);
+    EXPECT_EQ(look.Status, c.Status) << look.Err;
+    EXPECT_EQ(Listing(dir) + Listing(disk), before);
+    RunResult run = RunProgram(MoralfixPath, {}, dir.Path);
+    EXPECT_EQ(run.Status, c.Status == 1 ? 0 : c.Status) << run.Err;
+    if (c.Status > 1) {
+      EXPECT_EQ(WhatFailed(look.Err, c.Status), WhatFailed(run.Err, c.Status));
+    }
+  }
+}
+
 // -C DIR from another directory: the files, the output and the status of a
 // run started in DIR, with door switches or a look after it, and a DIR with
 // a space in its name (quoted on Windows, as typed).

@@ -39,6 +39,7 @@ static_assert(sizeof(time_t) == 8, "the host layer needs a 64-bit time");
   X(flock, -1, ::flock, int(int fd, int operation))                                                       \
   X(fcntl, -1, FcntlCall, int(int fd, int command))                                                       \
   X(getcwd, nullptr, ::getcwd, char*(char* buffer, size_t size))                                          \
+  X(faccessat, -1, ::faccessat, int(int dir, const char* path, int mode, int flags))                      \
   X(chdir, -1, ::chdir, int(const char* path))                                                            \
   /* The process's ids as the kernel gave them at its start, without a call. */                           \
   X(getauxval, -1, ::getauxval, unsigned long(unsigned long type))                                        \

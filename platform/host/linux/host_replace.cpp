@@ -91,6 +91,16 @@ uint8_t Finish(int fd) {
 
 }  // namespace
 
+uint8_t CheckReplacement(std::string_view, std::string_view oldName) {
+  std::string target;
+  if (uint8_t code = TargetOf(oldName, target); code != 0) return code;
+  NoteHostFile({});
+  // The new file is made beside the target, with the run's effective ids.
+  if (Sys.faccessat(AT_FDCWD, DirectoryOf(target).c_str(), W_OK | X_OK, AT_EACCESS) == 0) return 0;
+  int err = errno;
+  return DosErrorFromHost(err, HostOp::Other, err == ENOENT);
+}
+
 uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Handle& handle) {
   AbandonReplacement();
   // The program creates one name and renames it to the other.

@@ -63,6 +63,10 @@ uint8_t Finish(HANDLE file) {
 
 }  // namespace
 
+// The new file goes beside the old one in the game's folder, which the run
+// has entered: nothing is left to foresee that a write would not show.
+uint8_t CheckReplacement(std::string_view, std::string_view) { return 0; }
+
 uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Handle& handle) {
   AbandonReplacement();
   Replacement.Old = SplitName(oldName);
