@@ -66,14 +66,15 @@ void Describe(const Overlay::Entry& e, Look& look) {
       look.Lines.push_back("PLANETS.VT: current format, " + Number(e.SizeBefore / sizeof(PlanetRecord)) + " planets" +
                            (e.SizeBefore % sizeof(PlanetRecord) != 0 ? " and a part of one" : ""));
   } else if (name == "UPDATE.VT") {
-    const Overlay::Entry* m = Overlay::Find(map);
-    std::string read = m != nullptr && m->Opened ? "read" : "missing";
     if (!e.Existed) {
       look.Lines.push_back("UPDATE.VT: missing: a run draws its star map at random from MAP-A.VT to MAP-H.VT");
     } else {
       std::string line = "UPDATE.VT: day " + std::to_string(UpdateNumber);
       if (MapDrawnAtRandom) line += ", no star map named: a run draws one at random from MAP-A.VT to MAP-H.VT";
-      else line += ", star map " + map + " (" + read + ")";
+      else {
+        const Overlay::Entry* m = Overlay::Find(map);
+        line += ", star map " + map + (m != nullptr && m->Opened ? " (read)" : " (missing)");
+      }
       look.Lines.push_back(line);
     }
   } else if (e.Opened) {

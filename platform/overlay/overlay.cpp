@@ -37,10 +37,16 @@ std::string Key(std::string_view dosName) {
   return key;
 }
 
+// The entry of a name, or Names.size() when the run has not met it.
+std::size_t IndexOf(const std::string& key) {
+  std::size_t i = 0;
+  while (i < Names.size() && Names[i].Name != key) ++i;
+  return i;
+}
+
 std::size_t Meet(std::string_view dosName) {
   std::string key = Key(dosName);
-  for (std::size_t i = 0; i < Names.size(); ++i)
-    if (Names[i].Name == key) return i;
+  if (std::size_t i = IndexOf(key); i < Names.size()) return i;
   Entry entry;
   entry.Name = key;
   Names.push_back(entry);
@@ -66,6 +72,13 @@ void MakeInMemory(Entry& e) {
   e.Size = 0;
   e.WriteCount = 0;
   e.ChangedAt.clear();
+}
+
+// Gone, as a replacement's new file is once renamed or abandoned: no bytes
+// of the overlay's, none of the disk's.
+void Drop(Entry& e) {
+  MakeInMemory(e);
+  e.Memory = false;
 }
 
 // The entry's bytes as the run sees them: the disk's under the overlay's
@@ -231,16 +244,15 @@ uint8_t CloseFile(Host::Handle handle) {
 
 uint8_t DeleteFile(std::string_view dosName) {
   std::size_t i = Meet(dosName);
-  Entry& e = Names[i];
-  if (e.Deleted || (!e.Memory && !e.Existed)) {
-    // Not yet seen: the disk says whether it is there to delete.
-    if (uint8_t code = WriteRefused(dosName); code != 0) return code;
+  if (Names[i].Deleted) return Missing();
+  if (!Names[i].Memory) {
+    // The disk says whether the file is there, and whether it may go.
+    Host::Handle handle = -1;
+    if (uint8_t code = Disk->OpenFile(dosName, true, handle); code != 0) return code;
+    Disk->CloseFile(handle);
   }
-  e.Memory = false;
-  e.Bytes.clear();
-  e.Writes.clear();
-  e.Size = 0;
-  e.Deleted = true;
+  Drop(Names[i]);
+  Names[i].Deleted = true;
   return 0;
 }
 
@@ -271,8 +283,7 @@ uint8_t FinishReplacement(Host::Handle handle) {
   Entry& old = Names[o];
   bool there = old.Memory || (old.Existed && !old.Deleted);
   std::string bytes = std::move(temp.Bytes);
-  MakeInMemory(temp);
-  temp.Memory = false;
+  Drop(temp);
   MakeInMemory(old);
   old.Bytes = std::move(bytes);
   old.Size = static_cast<int64_t>(old.Bytes.size());
@@ -285,8 +296,7 @@ uint8_t FinishReplacement(Host::Handle handle) {
 void AbandonReplacement() {
   if (!Pending) return;
   Pending = false;
-  MakeInMemory(Names[PendingEntry]);
-  Names[PendingEntry].Memory = false;
+  Drop(Names[PendingEntry]);
 }
 
 uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries) {
@@ -371,10 +381,8 @@ void Install() {
 const std::vector<Entry>& Entries() { return Names; }
 
 const Entry* Find(std::string_view dosName) {
-  std::string key = Key(dosName);
-  for (const Entry& e : Names)
-    if (e.Name == key) return &e;
-  return nullptr;
+  std::size_t i = IndexOf(Key(dosName));
+  return i < Names.size() ? &Names[i] : nullptr;
 }
 
 bool Changed(const Entry& e) { return e.Created || e.Replaced || e.Deleted || !e.ChangedAt.empty(); }

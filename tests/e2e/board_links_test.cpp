@@ -20,6 +20,26 @@ struct Umask {
   ~Umask() { umask(Saved); }
 };
 
+// PLANETS.VT kept on another disk behind a link, in the old format: the
+// link stays, and the file it leads to is converted and fixed.
+TEST(BoardLinks, AGameFileBehindALinkIsReplacedAtItsTarget) {
+  if (WindowsPrograms()) GTEST_SKIP() << "links are a Linux matter here";
+  TempDir data;
+  TempDir dir;
+  LayOldGame(dir);
+  fs::rename(dir / "PLANETS.VT", data / "planets.vt");
+  fs::create_symlink(data / "planets.vt", dir / "PLANETS.VT");
+  RunResult r = RunProgram(MoralfixPath, {}, dir.Path);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_TRUE(fs::is_symlink(dir / "PLANETS.VT"));
+  EXPECT_EQ(fs::read_symlink(dir / "PLANETS.VT"), data / "planets.vt");
+  std::string planets = data.Read("planets.vt");
+  ASSERT_EQ(planets.size(), 25600u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(static_cast<uint8_t>(planets[i * 256 + 5]), 100) << "planet " << i;
+  ExpectNoTemporaryFiles(dir.Path);
+  ExpectNoTemporaryFiles(data.Path);
+}
+
 // Game files whose link leads into a directory on another disk where the
 // file is not yet made, or to a disk that is not mounted at all: the file is
 // made where the link leads, or the run ends with 3; the link stays either

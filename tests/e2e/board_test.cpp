@@ -101,26 +101,6 @@ TEST(BoardOwners, LinksPlantedInTheGameCannotMakeARootRunWriteOutsideIt) {
   }
 }
 
-// PLANETS.VT kept on another disk behind a link, in the old format: the
-// link stays, and the file it leads to is converted and fixed.
-TEST(BoardLinks, AGameFileBehindALinkIsReplacedAtItsTarget) {
-  if (WindowsPrograms()) GTEST_SKIP() << "links are a Linux matter here";
-  TempDir data;
-  TempDir dir;
-  LayOldGame(dir);
-  fs::rename(dir / "PLANETS.VT", data / "planets.vt");
-  fs::create_symlink(data / "planets.vt", dir / "PLANETS.VT");
-  RunResult r = RunProgram(MoralfixPath, {}, dir.Path);
-  ASSERT_EQ(r.Status, 0) << r.Err;
-  EXPECT_TRUE(fs::is_symlink(dir / "PLANETS.VT"));
-  EXPECT_EQ(fs::read_symlink(dir / "PLANETS.VT"), data / "planets.vt");
-  std::string planets = data.Read("planets.vt");
-  ASSERT_EQ(planets.size(), 25600u);
-  for (int i = 0; i < 100; ++i) EXPECT_EQ(static_cast<uint8_t>(planets[i * 256 + 5]), 100) << "planet " << i;
-  ExpectNoTemporaryFiles(dir.Path);
-  ExpectNoTemporaryFiles(data.Path);
-}
-
 // A PLANETS.TMP left behind, as a file or as a link to another file, is
 // the program's no longer: it goes, and what a link led to is untouched.
 TEST(BoardTemporaryFiles, AStaleOneIsRemovedNeverWrittenThrough) {

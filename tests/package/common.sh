@@ -31,3 +31,13 @@ $2
 but got
 $3"
 }
+
+# build_package CPACK BUILD_DIR VERSION ARCH: the build's Debian package, made
+# in the scratch directory; its path in $deb.
+build_package() {
+  "$1" --config "$2/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+    fail "cpack could not build the package:
+$(cat "$scratch/cpack.log")"
+  deb=$scratch/out/moralfix_${3}_${4}.deb
+  [[ -f $deb ]] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/out")"
+}

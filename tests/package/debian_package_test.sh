@@ -20,11 +20,7 @@ runner=("${@:7}")
 need dpkg dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file gzip od lintian
 [[ -n $arch ]] || arch=$(dpkg --print-architecture)
 
-"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
-  fail "cpack could not build the package:
-$(cat "$scratch/cpack.log")"
-deb=$scratch/out/moralfix_${version}_${arch}.deb
-[[ -f $deb ]] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/out")"
+build_package "$cpack" "$build" "$version" "$arch"
 
 echo "== dpkg-deb -c $(basename "$deb")"
 dpkg-deb -c "$deb"

@@ -45,11 +45,7 @@ case $mode in
     arch=${5:-}
     need dpkg dpkg-deb dpkg-shlibdeps file
     [[ -n $arch ]] || arch=$(dpkg --print-architecture)
-    "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
-      fail "cpack could not build the package:
-$(cat "$scratch/cpack.log")"
-    deb=$scratch/out/moralfix_${version}_${arch}.deb
-    [[ -f $deb ]] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/out")"
+    build_package "$cpack" "$build" "$version" "$arch"
     root=$scratch/root
     dpkg-deb -x "$deb" "$root"
     # The instances' default dependencies (sysinit.target, timers.target and

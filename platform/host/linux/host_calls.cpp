@@ -25,9 +25,6 @@ int SigactionCall(int signal, const struct sigaction* action, struct sigaction* 
 }
 }  // namespace
 
-#define MORALFIX_HOST_CALL_REAL(name, failed, function, ...) .name = {#name, function},
-const HostCalls RealSys = {MORALFIX_LINUX_HOST_CALLS(MORALFIX_HOST_CALL_REAL)};
-#undef MORALFIX_HOST_CALL_REAL
-HostCalls Sys = RealSys;
+MORALFIX_HOST_CALLS_DEFINED(MORALFIX_LINUX_HOST_CALLS)
 
 }  // namespace Host

@@ -65,24 +65,6 @@ static_assert(sizeof(time_t) == 8, "the host layer needs a 64-bit time");
 
 namespace Host {
 
-struct HostCalls {
-#define MORALFIX_HOST_CALL_ROW(name, failed, function, ...) SysCall<__VA_ARGS__> name;
-  MORALFIX_LINUX_HOST_CALLS(MORALFIX_HOST_CALL_ROW)
-#undef MORALFIX_HOST_CALL_ROW
-};
-
-extern HostCalls Sys;
-// The host's own calls, for putting the table back.
-extern const HostCalls RealSys;
-
-// Calls visit.template operator()<&HostCalls::row>(failed) for every row,
-// with what its call returns when it fails (CannotFail where it cannot),
-// for code that treats the rows alike (the fault tests' counting wrapper).
-template <typename Visit>
-void ForEachHostCall(Visit&& visit) {
-#define MORALFIX_HOST_CALL_VISIT(name, failed, function, ...) visit.template operator()<&HostCalls::name>(failed);
-  MORALFIX_LINUX_HOST_CALLS(MORALFIX_HOST_CALL_VISIT)
-#undef MORALFIX_HOST_CALL_VISIT
-}
+MORALFIX_HOST_CALL_TABLE(MORALFIX_LINUX_HOST_CALLS)
 
 }  // namespace Host

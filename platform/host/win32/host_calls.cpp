@@ -12,9 +12,6 @@ DWORD FormatMessageCall(DWORD flags, DWORD message, LPSTR buffer, DWORD size) {
 }
 }  // namespace
 
-#define MORALFIX_HOST_CALL_REAL(name, failed, function, ...) .name = {#name, function},
-const HostCalls RealSys = {MORALFIX_WIN32_HOST_CALLS(MORALFIX_HOST_CALL_REAL)};
-#undef MORALFIX_HOST_CALL_REAL
-HostCalls Sys = RealSys;
+MORALFIX_HOST_CALLS_DEFINED(MORALFIX_WIN32_HOST_CALLS)
 
 }  // namespace Host
