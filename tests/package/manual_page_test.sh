@@ -25,7 +25,9 @@ $(cat "$scratch/warnings")"
     wide=$(LC_ALL=C.UTF-8 awk 'length($0) > 80' <<<"$rendered")
     [[ -z $wide ]] || fail "lines wider than 80 columns:
 $wide"
-    echo "$rendered" | head -n 24
+    # From a here-string: head leaving early must not fail the test with a
+    # broken pipe.
+    head -n 24 <<<"$rendered"
     ;;
   *)
     fail "unknown mode $mode"
