@@ -17,6 +17,7 @@ set(WIN32_TEST_SOURCES
 add_executable(unit_tests ${WIN32_TEST_SOURCES})
 target_include_directories(unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(unit_tests PRIVATE modules gtest gtest_main)
+target_compile_options(unit_tests PRIVATE ${TEST_PROGRAM_OPTIONS})
 if(MORALFIX_WINE)
   set_target_properties(unit_tests PROPERTIES CROSSCOMPILING_EMULATOR ${MORALFIX_WINE})
 endif()
