@@ -131,6 +131,12 @@ const Kind Kinds[] = {
      },
      100, "", "a run would change PLANETS.VT, and end with status 100"},
     {"an empty directory", [](const TempDir&) {}, 99, "", "a run would change ALLIES.DAT, and end with status 99"},
+    {"a read-only USERS.VT of the older format",
+     [](const TempDir& d) {
+       LayOldGame(d);
+       fs::permissions(d / "USERS.VT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     5, "", "a run would change ALLIES.DAT, and end with status 5"},
 };
 
 class LookAtAGame : public ::testing::TestWithParam<Kind> {};
@@ -300,6 +306,48 @@ TEST(LookAtAGame, LinkedFilesEndTheLookAsTheyEndTheRun) {
     if (c.Status > 1) {
       EXPECT_EQ(WhatFailed(look.Err, c.Status), WhatFailed(run.Err, c.Status));
     }
+  }
+}
+
+// A look of another user than root meets the permission bits as the
+// kernel holds that user's run to them: a read-only old file of the run's
+// user, and another user's old file in a directory the run may write, end
+// the look where they end the run, at the open for writing that comes
+// before the conversion, with the run's line.
+TEST(LookAndRun, AnotherUsersLookMeetsThePermissionBitsAsItsRun) {
+  if (WindowsPrograms()) GTEST_SKIP() << "a file's owner and permission bits are a Linux matter here";
+  if (geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
+  constexpr unsigned RunUser = 40003, RunGroup = 40004, OtherUser = 40001, OtherGroup = 40002;
+  struct Case {
+    const char* Name;
+    unsigned UsersOwner, UsersGroup;
+    fs::perms UsersMode;
+  } cases[] = {
+      {"a read-only USERS.VT of the run's user", RunUser, RunGroup, fs::perms::owner_read | fs::perms::group_read},
+      {"another user's USERS.VT", OtherUser, OtherGroup,
+       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
+  };
+  RunOptions user;
+  user.Uid = RunUser;
+  user.Gid = RunGroup;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    LayOldGame(dir);
+    for (const auto& entry : fs::directory_iterator(dir.Path))
+      ASSERT_EQ(lchown(entry.path().c_str(), RunUser, RunGroup), 0);
+    ASSERT_EQ(chown(dir.Path.c_str(), RunUser, RunGroup), 0);
+    ASSERT_EQ(chown((dir / "USERS.VT").c_str(), c.UsersOwner, c.UsersGroup), 0);
+    fs::permissions(dir / "USERS.VT", c.UsersMode);
+    std::string before = Listing(dir);
+    RunResult look = RunProgram(MoralfixPath, {"--check"}, dir.Path, user);
+    EXPECT_EQ(look.Status, 5) << look.Out << look.Err;
+    EXPECT_EQ(Listing(dir), before);
+    EXPECT_NE(look.Out.find("a run would change ALLIES.DAT, and end with status 5\n"), std::string::npos) << look.Out;
+    RunResult run = RunProgram(MoralfixPath, {}, dir.Path, user);
+    EXPECT_EQ(run.Status, 5) << run.Err;
+    EXPECT_EQ(WhatFailed(run.Err, 5), "open USERS.VT for writing: Permission denied");
+    EXPECT_EQ(WhatFailed(look.Err, 5), WhatFailed(run.Err, 5));
   }
 }
 
