@@ -49,10 +49,12 @@ TEST(BoardLinks, ALinkWhoseTargetIsMissingIsNeverReplacedByAFile) {
   struct Case {
     const char* Name;
     std::vector<std::string> Args;
-    std::string Made;  // what the file at the link's target holds afterwards
+    std::string Made;     // what the file at the link's target holds afterwards
+    const char* NewFile;  // the file that the run makes beside the target
+    const char* Detail;   // what the failure line says after it
   } cases[] = {
-      {"ALLIES.DAT", {}, std::string(1400, '\0')},
-      {"DEBUG.LOG", {"/DEBUG"}, ""},
+      {"ALLIES.DAT", {}, std::string(1400, '\0'), "ALLIES.TMP", " to replace ALLIES.DAT"},
+      {"DEBUG.LOG", {"/DEBUG"}, "", "DEBUG.LOG", ""},
   };
   for (const Case& c : cases) {
     for (bool mounted : {true, false}) {
@@ -77,6 +79,10 @@ TEST(BoardLinks, ALinkWhoseTargetIsMissingIsNeverReplacedByAFile) {
       } else {
         EXPECT_EQ(r.Status, 3) << r.Err;
         EXPECT_TRUE(IsErrorLine(r.Err, 3)) << r.Err;
+        // The line names where the file was to be made.
+        EXPECT_EQ(WhatFailed(r.Err, 3), std::string("create ") + c.NewFile + " (" +
+                                            (disk / "vantorra" / c.NewFile).string() + ")" + c.Detail +
+                                            ": No such file or directory");
         EXPECT_FALSE(fs::exists(disk / "vantorra"));
         EXPECT_EQ(dir.Read("PLANETS.VT"), PlanetFileBytes(100));
       }

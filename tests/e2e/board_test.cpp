@@ -346,8 +346,8 @@ TEST(BoardFaults, EachNewStepThatFailsEndsWithItsCodeOrIsLetPass) {
 }
 
 // A link that leads into a directory the run may not write: the new file
-// cannot go beside its target, the run ends with 5, and the link and what
-// it leads to stay as they were.
+// cannot go beside its target, the run ends with 5 and names where it was
+// to go, and the link and what it leads to stay as they were.
 TEST(BoardFaults, ALinkIntoADirectoryThatMayNotBeWrittenIsRefused) {
   if (WindowsPrograms()) GTEST_SKIP() << "links are a Linux matter here";
   if (!Root()) GTEST_SKIP() << "a game of another user's needs root";
@@ -359,7 +359,8 @@ TEST(BoardFaults, ALinkIntoADirectoryThatMayNotBeWrittenIsRefused) {
   fs::create_symlink(data / "planets.vt", dir / "PLANETS.VT");
   RunResult r = RunProgram(MoralfixPath, {}, dir.Path);
   EXPECT_EQ(r.Status, 5) << r.Err;
-  EXPECT_EQ(WhatFailed(r.Err, 5), "create PLANETS.TMP to replace PLANETS.VT: Permission denied, working as 40001");
+  EXPECT_EQ(WhatFailed(r.Err, 5), "create PLANETS.TMP (" + (data / "PLANETS.TMP").string() +
+                                      ") to replace PLANETS.VT: Permission denied, working as 40001");
   EXPECT_TRUE(fs::is_symlink(dir / "PLANETS.VT"));
   EXPECT_EQ(data.Read("planets.vt"), LegacyPlanets());
   ExpectNoTemporaryFiles(data.Path);

@@ -38,11 +38,19 @@ uint8_t Failed(HostOp op) { return DosErrorFromHost(errno, op); }
 // The file that the old name stands for: its host path, or, for a link,
 // the file at the end of the link's chain, which may be missing (a link to
 // a file not yet made): the new file goes there and the link stays.
-uint8_t TargetOf(std::string_view oldName, std::string& target) {
+uint8_t TargetOf(std::string_view oldName, std::string& target, bool& link) {
   GameFile file;
   if (uint8_t code = FindGameFile(SplitName(oldName), file); code != 0) return code;
   target = std::move(file.File);
+  link = file.Link;
   return 0;
+}
+
+// Where a new file beside a link's target cannot be made (its disk not
+// mounted), the line names where it was to go.
+uint8_t NotMadeBeside(int err, bool link, const std::string& newPath) {
+  if (link) NoteHostFile(newPath);
+  return DosErrorFromHost(err, HostOp::Other, err == ENOENT);
 }
 
 // The rename must reach the disk before the program goes on.
@@ -91,14 +99,15 @@ uint8_t Finish(int fd) {
 
 }  // namespace
 
-uint8_t CheckReplacement(std::string_view, std::string_view oldName) {
+uint8_t CheckReplacement(std::string_view newName, std::string_view oldName) {
   std::string target;
-  if (uint8_t code = TargetOf(oldName, target); code != 0) return code;
+  bool link = false;
+  if (uint8_t code = TargetOf(oldName, target, link); code != 0) return code;
   NoteHostFile({});
   // The new file is made beside the target, with the run's effective ids.
-  if (Sys.faccessat(AT_FDCWD, DirectoryOf(target).c_str(), W_OK | X_OK, AT_EACCESS) == 0) return 0;
-  int err = errno;
-  return DosErrorFromHost(err, HostOp::Other, err == ENOENT);
+  std::string directory = DirectoryOf(target);
+  if (Sys.faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return 0;
+  return NotMadeBeside(errno, link, directory + "/" + std::string(newName));
 }
 
 uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Handle& handle) {
@@ -108,22 +117,19 @@ uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Ha
   Forget(oldName);
   Replacement.OldName.assign(oldName);
   NoteHostFile({});
-  if (uint8_t code = TargetOf(oldName, Replacement.Target); code != 0) return code;
+  bool link = false;
+  if (uint8_t code = TargetOf(oldName, Replacement.Target, link); code != 0) return code;
   NoteHostFile({});
   Replacement.NewPath = DirectoryOf(Replacement.Target) + "/" + std::string(newName);
   // A new file left by a killed run goes first; a link of that name goes,
   // never what it leads to.
-  if (Sys.unlink(Replacement.NewPath.c_str()) != 0 && errno != ENOENT) {
-    uint8_t code = Failed(HostOp::Other);
-    Replacement.NewPath.clear();
-    return code;
-  }
-  int fd = Sys.open(Replacement.NewPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = -1;
+  if (Sys.unlink(Replacement.NewPath.c_str()) == 0 || errno == ENOENT)
+    fd = Sys.open(Replacement.NewPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     // Only the directory can be missing for a file that is being made: a
     // link's target on a disk that is not mounted.
-    int err = errno;
-    uint8_t code = DosErrorFromHost(err, HostOp::Other, err == ENOENT);
+    uint8_t code = NotMadeBeside(errno, link, Replacement.NewPath);
     Replacement.NewPath.clear();
     return code;
   }
