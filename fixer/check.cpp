@@ -57,7 +57,10 @@ void Describe(const Overlay::Entry& e, Look& look) {
   std::string map(MapName.View());
   if (Temporary(name) || name == "DEBUG.LOG" || name == map) return;
   if (name == "ALLIES.DAT") {
-    look.Lines.push_back(e.Created ? "ALLIES.DAT: missing: a run creates it" : "ALLIES.DAT: read");
+    // A run that cannot create it (a link into a disk not mounted) ends
+    // there, and its line says why.
+    if (e.Created) look.Lines.push_back("ALLIES.DAT: missing: a run creates it");
+    else look.Lines.push_back(e.Existed ? "ALLIES.DAT: read" : "ALLIES.DAT: missing");
   } else if (name == "USERS.VT" || name == "PLANETS.VT") {
     if (e.Replaced) look.Lines.push_back(Converted(e));
     else if (!e.Existed) look.Lines.push_back(name + ": missing");

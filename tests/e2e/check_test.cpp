@@ -287,7 +287,10 @@ TEST(LookAtAGame, LinkedFilesEndTheLookAsTheyEndTheRun) {
     const char* Name;
     bool Mounted;
     int Status;
-  } cases[] = {{"a disk that is not mounted", false, 3}, {"a disk that is there", true, 1}};
+    const char* Says;  // the look's first lines
+  } cases[] = {{"a disk that is not mounted", false, 3,
+                "ALLIES.DAT: missing\na run would change nothing, and end with status 3\n"},
+               {"a disk that is there", true, 1, "ALLIES.DAT: missing: a run creates it\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TempDir disk;
@@ -300,6 +303,7 @@ TEST(LookAtAGame, LinkedFilesEndTheLookAsTheyEndTheRun) {
     std::string before = Listing(dir) + Listing(disk);
     RunResult look = RunProgram(MoralfixPath, {"--check"}, dir.Path);
     EXPECT_EQ(look.Status, c.Status) << look.Err;
+    EXPECT_EQ(look.Out.rfind(c.Says, 0), 0u) << look.Out;
     EXPECT_EQ(Listing(dir) + Listing(disk), before);
     RunResult run = RunProgram(MoralfixPath, {}, dir.Path);
     EXPECT_EQ(run.Status, c.Status == 1 ? 0 : c.Status) << run.Err;
