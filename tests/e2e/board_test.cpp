@@ -165,7 +165,7 @@ TEST(BoardTurns, ARunWaitsForTheHolderAndGivesUpAfterItsTime) {
   EXPECT_EQ(timedOut.Status, 5);
   EXPECT_TRUE(IsErrorLine(timedOut.Err, 5)) << timedOut.Err;
   EXPECT_EQ(FailureDirectory(timedOut.Err), DirectoryAsSeen(MoralfixPath, dir.Path));
-  EXPECT_EQ(WhatFailed(timedOut.Err, 5), "lock the game directory: another run has held it for 300 ms");
+  EXPECT_EQ(WhatFailed(timedOut.Err, 5), "lock the game directory: another run or a node has held it for 300 ms");
   EXPECT_EQ(timedOut.Out, "");
   EXPECT_EQ(dir.Read("PLANETS.VT"), PlanetFileBytes(100));
 

@@ -74,7 +74,8 @@ uint8_t LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
     }
     if (waited >= waitMilliseconds) {
       Sys.close(fd);
-      return Failure(DosError::AccessDenied, "another run has held it for " + WaitText(waitMilliseconds));
+      // A door launcher's shared lock keeps a run out while a node plays.
+      return Failure(DosError::AccessDenied, "another run or a node has held it for " + WaitText(waitMilliseconds));
     }
     timespec step{0, static_cast<long>(StepMilliseconds) * 1000000L};
     Sys.nanosleep(&step, nullptr);
