@@ -146,13 +146,19 @@ void SeenOnDisk(Entry& e, int64_t size) {
   if (e.Writes.empty()) e.Size = size;
 }
 
-// Whether the host would refuse to write the file on the disk (read-only,
-// a directory, a link it may not follow): asked with a real open for
-// writing, which changes nothing, closed at once.
-uint8_t WriteRefused(std::string_view dosName) {
+// Whether the host would let the file on the disk be written (not missing,
+// read-only, a directory, a link it may not follow): asked with a real open
+// for writing, which changes nothing, closed at once.
+uint8_t OpenForWriting(std::string_view dosName) {
   Host::Handle handle = -1;
   uint8_t code = Disk->OpenFile(dosName, true, handle);
   if (code == 0) Disk->CloseFile(handle);
+  return code;
+}
+
+// The same for a file that may be missing, as one that is made may be.
+uint8_t WriteRefused(std::string_view dosName) {
+  uint8_t code = OpenForWriting(dosName);
   return code == DosError::FileNotFound ? 0 : code;
 }
 
@@ -245,11 +251,9 @@ uint8_t CloseFile(Host::Handle handle) {
 uint8_t DeleteFile(std::string_view dosName) {
   std::size_t i = Meet(dosName);
   if (Names[i].Deleted) return Missing();
+  // The disk says whether the file is there, and whether it may go.
   if (!Names[i].Memory) {
-    // The disk says whether the file is there, and whether it may go.
-    Host::Handle handle = -1;
-    if (uint8_t code = Disk->OpenFile(dosName, true, handle); code != 0) return code;
-    Disk->CloseFile(handle);
+    if (uint8_t code = OpenForWriting(dosName); code != 0) return code;
   }
   Drop(Names[i]);
   Names[i].Deleted = true;

@@ -20,12 +20,6 @@ namespace {
 // As many links in a chain as the kernel follows (MAXSYMLINKS).
 constexpr int MaxLinks = 40;
 
-std::string DirectoryPart(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // One link of a chain, read through a handle of the link itself, so that the
 // link whose owner is checked is the very one whose text is read; a link
 // swapped in between cannot slip through. `next` is empty at the end of the
@@ -51,7 +45,7 @@ uint8_t NextInChain(const std::string& at, std::string& next) {
         code = Failure(DosError::PathNotFound, "the link's text is empty or too long");
       } else {
         next.assign(text, static_cast<std::size_t>(n));
-        if (next[0] != '/') next = DirectoryPart(at) + "/" + next;
+        if (next[0] != '/') next = DirectoryOf(at) + "/" + next;
       }
     }
   }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/host/host_common.h"
@@ -46,6 +47,8 @@ struct HostName {
 
 HostName SplitName(std::string_view dosName);
 bool SameIgnoringCase(std::string_view a, std::string_view b);
+// The directory of a host path: "." for a bare name, "/" for one at the root.
+std::string DirectoryOf(const std::string& path);
 
 // Errors that mean "no such entry" to DOS rather than a failed disk.
 bool IsMissing(int hostError);

@@ -27,12 +27,6 @@ struct Pending {
 };
 Pending Replacement;
 
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 uint8_t Failed(HostOp op) { return DosErrorFromHost(errno, op); }
 
 // The file that the old name stands for: its host path, or, for a link,
