@@ -87,10 +87,11 @@ as the DOS program did.")
   # Debian keeps its manual pages compressed; the page is compressed in the
   # staged tree only, so that an install from source leaves it readable.
   # The changelog, the copyright file, the README and lintian's overrides go
-  # into the package only; the strip there is the one dh_strip does.
+  # into the package only; then every Linux package gets Debian's modes and
+  # the strip that dh_strip does.
   set(CPACK_MORALFIX_STRIP "${CMAKE_STRIP}")
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/man/compress_for_package.cmake
-    ${CMAKE_SOURCE_DIR}/packaging/debian/add_to_package.cmake)
+    ${CMAKE_SOURCE_DIR}/packaging/debian/add_to_package.cmake ${CMAKE_SOURCE_DIR}/packaging/finish_package.cmake)
 endif()
 
 include(CPack)

@@ -1,8 +1,7 @@
 # Run by CPack on the staged tree before it builds the Debian package: adds
 # the files Debian asks of every package (the changelog, the copyright file),
-# the README and lintian's overrides, and strips the programs as dh_strip
-# does. None of them belongs to an install from source, so they are added
-# here only.
+# the README and lintian's overrides. None of them belongs to an install
+# from source, so they are added here only.
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 set(doc "${root}/usr/share/doc/${CPACK_PACKAGE_NAME}")
 set(overrides "${root}/usr/share/lintian/overrides")
@@ -30,28 +29,3 @@ foreach(text IN ITEMS changelog README.md)
     message(FATAL_ERROR "gzip could not compress ${doc}/${text}")
   endif()
 endforeach()
-
-# Modes as in Debian's packages, whatever the umask and the clone's modes:
-# CPack's install makes the directories it needs with the umask's mode, so
-# every directory is set here, as dh_fixperms does.
-file(CHMOD "${doc}/changelog.gz" "${doc}/README.md.gz" "${doc}/copyright" "${overrides}/${CPACK_PACKAGE_NAME}"
-  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-file(GLOB_RECURSE staged LIST_DIRECTORIES true "${root}/*")
-foreach(entry IN LISTS staged)
-  if(IS_DIRECTORY "${entry}" AND NOT IS_SYMLINK "${entry}")
-    file(CHMOD "${entry}"
-      PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-  endif()
-endforeach()
-
-# CPack's strip keeps the compiler's notes, which no program needs at run time.
-if(CPACK_MORALFIX_STRIP)
-  file(GLOB programs "${root}/usr/bin/*")
-  foreach(program IN LISTS programs)
-    execute_process(COMMAND "${CPACK_MORALFIX_STRIP}" --remove-section=.comment --remove-section=.note
-                            "${program}" RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-      message(FATAL_ERROR "${CPACK_MORALFIX_STRIP} could not strip ${program}")
-    endif()
-  endforeach()
-endif()

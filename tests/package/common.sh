@@ -32,12 +32,60 @@ but got
 $3"
 }
 
+# cpack_package GENERATOR CPACK BUILD_DIR NAME: the build's package of that
+# generator (DEB, TGZ, RPM), made in $scratch/out under NAME; its path in
+# $package.
+cpack_package() {
+  "$2" --config "$3/CPackConfig.cmake" -G "$1" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+    fail "cpack could not build the $1 package:
+$(cat "$scratch/cpack.log")"
+  package=$scratch/out/$4
+  [[ -f $package ]] || fail "no $4; cpack made: $(ls "$scratch/out")"
+}
+
 # build_package CPACK BUILD_DIR VERSION ARCH: the build's Debian package, made
 # in the scratch directory; its path in $deb.
 build_package() {
-  "$1" --config "$2/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
-    fail "cpack could not build the package:
-$(cat "$scratch/cpack.log")"
-  deb=$scratch/out/moralfix_${3}_${4}.deb
-  [[ -f $deb ]] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/out")"
+  cpack_package DEB "$1" "$2" "moralfix_${3}_${4}.deb"
+  deb=$package
+}
+
+# check_example_run PROGRAM BUILT [RUNNER...]: the packaged PROGRAM, on its
+# own copy of examples/ ($source_dir's), does what the program BUILT does
+# there: the banner and 100 dots, status 0, nothing on standard error, the
+# same game directory after, every planet's morale 100. --version prints
+# $version. RUNNER is the emulator of a cross build.
+check_example_run() {
+  local packaged=$1 built=$2 runner=("${@:3}") name status
+  expect_same "--version of the packaged program" "moralfix $version" "$("${runner[@]}" "$packaged" --version)"
+  for name in packaged built; do
+    mkdir -p "$scratch/$name"
+    cp -r "$source_dir/examples/." "$scratch/$name"
+    local program=$packaged
+    [[ $name == built ]] && program=$built
+    status=0
+    (cd "$scratch/$name" && "${runner[@]}" "$program" >"$scratch/$name.out" 2>"$scratch/$name.err") || status=$?
+    echo "$status" >"$scratch/$name.status"
+  done
+  expect_same "exit status of the packaged program" 0 "$(cat "$scratch/packaged.status")"
+  printf 'Vantorra Moral Fixer Program\n%s' "$(printf '.%.0s' {1..100})" >"$scratch/expected.out"
+  cmp -s "$scratch/expected.out" "$scratch/packaged.out" ||
+    fail "output of the packaged program: $(od -c "$scratch/packaged.out" | head)"
+  [[ -s $scratch/packaged.err ]] && fail "the packaged program wrote errors: $(cat "$scratch/packaged.err")"
+  local part
+  for part in status out err; do
+    cmp -s "$scratch/built.$part" "$scratch/packaged.$part" || fail "$part differs from the built program's run"
+  done
+  diff -r "$scratch/built" "$scratch/packaged" >/dev/null || fail "the two runs left different game directories"
+  local morale
+  morale=$(od -An -v -tu1 -w256 "$scratch/packaged/PLANETS.VT" | awk '{ print $6 }' | sort -u)
+  expect_same "morale of every planet" 100 "$morale"
+}
+
+# stripped_program STRIP PROGRAM: the program built as the packages carry
+# it, without its debugging information, its symbols and the compiler's
+# notes, in $scratch/stripped.
+stripped_program() {
+  "$1" --strip-all --remove-section=.comment --remove-section=.note -o "$scratch/stripped" "$2" ||
+    fail "$1 could not strip $2"
 }

@@ -106,24 +106,4 @@ for unit in moralfix@.service moralfix@.timer; do
 done
 
 # The unpacked program on the example game does what the program built does.
-run() { # run NAME PROGRAM: runs it on its own copy of examples/
-  mkdir -p "$scratch/$1"
-  cp -r "$source_dir/examples/." "$scratch/$1"
-  local status=0
-  (cd "$scratch/$1" && "${runner[@]}" "$2" >"$scratch/$1.out" 2>"$scratch/$1.err") || status=$?
-  echo "$status" >"$scratch/$1.status"
-}
-run packaged "$root/usr/bin/moralfix"
-run built "$program"
-
-expect_same "exit status of the packaged program" 0 "$(cat "$scratch/packaged.status")"
-printf 'Vantorra Moral Fixer Program\n%s' "$(printf '.%.0s' {1..100})" >"$scratch/expected.out"
-cmp -s "$scratch/expected.out" "$scratch/packaged.out" ||
-  fail "output of the packaged program: $(od -c "$scratch/packaged.out" | head)"
-[[ -s $scratch/packaged.err ]] && fail "the packaged program wrote errors: $(cat "$scratch/packaged.err")"
-for part in status out err; do
-  cmp -s "$scratch/built.$part" "$scratch/packaged.$part" || fail "$part differs from the built program's run"
-done
-diff -r "$scratch/built" "$scratch/packaged" >/dev/null || fail "the two runs left different game directories"
-morale=$(od -An -v -tu1 -w256 "$scratch/packaged/PLANETS.VT" | awk '{ print $6 }' | sort -u)
-expect_same "morale of every planet" 100 "$morale"
+check_example_run "$root/usr/bin/moralfix" "$program" "${runner[@]}"
