@@ -1,6 +1,6 @@
 # Installing moralfix and packing it: the program and its manual page, a
-# Debian package, and on a Windows build a ZIP. startup-state is a test tool
-# and stays out of every one of them.
+# Debian package, a tarball and an RPM, and on a Windows build a ZIP.
+# startup-state is a test tool and stays out of every one of them.
 include(GNUInstallDirs)
 
 # Directories the install makes are 755 whatever the umask, as in Debian's
@@ -92,6 +92,7 @@ as the DOS program did.")
   set(CPACK_MORALFIX_STRIP "${CMAKE_STRIP}")
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/man/compress_for_package.cmake
     ${CMAKE_SOURCE_DIR}/packaging/debian/add_to_package.cmake ${CMAKE_SOURCE_DIR}/packaging/finish_package.cmake)
+  include(cmake/linux_packages.cmake)
 endif()
 
 include(CPack)

@@ -11,10 +11,12 @@ if [[ "${1:-}" == "--tests" ]]; then
   # GoogleTest; clang with its sanitizer libraries; clang-format for the
   # formatting check; the package tests' manual page checkers, what CPack
   # needs for the Debian package (dpkg-shlibdeps finds its dependencies, file
-  # its programs), lintian to check that package, systemd for systemd-analyze,
-  # which checks its units (it needs no running systemd), and unzip for the
-  # ZIP of a Windows build.
-  packages+=(libgtest-dev clang libclang-rt-14-dev clang-format mandoc man-db dpkg-dev file lintian systemd unzip)
+  # its programs), lintian to check that package, rpm to build, install and
+  # remove the RPM and rpmlint to check it, systemd for systemd-analyze,
+  # which checks the packages' units (it needs no running systemd), and unzip
+  # for the ZIP of a Windows build.
+  packages+=(libgtest-dev clang libclang-rt-14-dev clang-format mandoc man-db dpkg-dev file lintian rpm rpmlint systemd
+    unzip)
 fi
 packages+=("$@")
 

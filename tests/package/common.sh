@@ -50,6 +50,16 @@ build_package() {
   deb=$package
 }
 
+# check_sums: SHA256SUMS beside the packages made has a line for each, and
+# sha256sum agrees with every line.
+check_sums() {
+  local made listed
+  made=$(cd "$scratch/out" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\n' | LC_ALL=C sort)
+  listed=$(cut -c 67- "$scratch/out/SHA256SUMS" | LC_ALL=C sort)
+  expect_same "packages listed in SHA256SUMS" "$made" "$listed"
+  (cd "$scratch/out" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS finds a package changed"
+}
+
 # check_example_run PROGRAM BUILT [RUNNER...]: the packaged PROGRAM, on its
 # own copy of examples/ ($source_dir's), does what the program BUILT does
 # there: the banner and 100 dots, status 0, nothing on standard error, the

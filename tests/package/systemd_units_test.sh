@@ -4,6 +4,11 @@
 # names it (systemd-analyze verify finds a missing one):
 #   systemd_units_test.sh package CPACK BUILD_DIR VERSION [ARCH]
 #     the units of the Debian package, unpacked into a scratch root
+#   systemd_units_test.sh rpm CPACK BUILD_DIR VERSION ARCH
+#     the units of the RPM, installed with rpm into a scratch root
+#   systemd_units_test.sh tarball CPACK BUILD_DIR VERSION ARCH
+#     the units of the tarball, where its INSTALL puts them for /usr/local and
+#     for /opt/moralfix (INSTALL's own commands, run on a scratch root)
 #   systemd_units_test.sh install CMAKE BUILD_DIR
 #     the units that cmake --install puts under a prefix with a space in it
 source "$(dirname "$0")/common.sh"
@@ -37,6 +42,22 @@ verify_missing_program() {
 $report"
 }
 
+# with_systemd_units ROOT: the instances' default dependencies
+# (sysinit.target, timers.target and the like) are systemd's own units,
+# which verify looks for in the root as on a machine the package is
+# installed on: this machine's, copied there.
+with_systemd_units() {
+  local root=$1 dir
+  for dir in /usr/lib/systemd/system /lib/systemd/system; do
+    [[ -d $dir ]] || continue
+    [[ $dir == /usr/lib/systemd/system || ! $dir -ef /usr/lib/systemd/system ]] || continue
+    mkdir -p "$root$dir"
+    cp -a -n "$dir/." "$root$dir/"
+  done
+  [[ -f $root/usr/lib/systemd/system/timers.target || -f $root/lib/systemd/system/timers.target ]] ||
+    skip "systemd's own units (timers.target) are not on this machine"
+}
+
 case $mode in
   package)
     cpack=$2
@@ -48,22 +69,65 @@ case $mode in
     build_package "$cpack" "$build" "$version" "$arch"
     root=$scratch/root
     dpkg-deb -x "$deb" "$root"
-    # The instances' default dependencies (sysinit.target, timers.target and
-    # the like) are systemd's own units, which verify looks for in the root
-    # as on a machine the package is installed on.
-    for dir in /usr/lib/systemd/system /lib/systemd/system; do
-      [[ -d $dir ]] || continue
-      [[ $dir == /usr/lib/systemd/system || ! $dir -ef /usr/lib/systemd/system ]] || continue
-      mkdir -p "$root$dir"
-      cp -a -n "$dir/." "$root$dir/"
-    done
-    [[ -f $root/usr/lib/systemd/system/timers.target || -f $root/lib/systemd/system/timers.target ]] ||
-      skip "systemd's own units (timers.target) are not on this machine"
+    with_systemd_units "$root"
     # Documentation= names the manual page, which verify looks up with man:
     # the package's own page, not one that this machine may have.
     MANPATH=$root/usr/share/man verify "the packaged units" --root="$root" "${units[@]}"
     MANPATH=$root/usr/share/man verify_missing_program "the packaged service" "$root/usr/bin/moralfix" /usr/bin/moralfix \
       --root="$root" "${units[0]}"
+    ;;
+  rpm)
+    cpack=$2
+    build=$3
+    version=$4
+    arch=$5
+    need rpm rpmbuild
+    cpack_package RPM "$cpack" "$build" "moralfix-$version-1.$arch.rpm"
+    root=$scratch/root
+    # (--ignorearch: a cross build's RPM is for another machine than this.)
+    rpm --root "$root" --initdb || fail "rpm could not make a database in the scratch root"
+    rpm --root "$root" -i --nodeps --ignorearch "$package" >"$scratch/rpm.log" 2>&1 ||
+      fail "rpm -i: $(cat "$scratch/rpm.log")"
+    with_systemd_units "$root"
+    MANPATH=$root/usr/share/man verify "the units of the RPM" --root="$root" "${units[@]}"
+    MANPATH=$root/usr/share/man verify_missing_program "the service of the RPM" "$root/usr/bin/moralfix" /usr/bin/moralfix \
+      --root="$root" "${units[0]}"
+    ;;
+  tarball)
+    cpack=$2
+    build=$3
+    version=$4
+    arch=$5
+    need tar gzip
+    name=moralfix-$version-linux-$arch
+    cpack_package TGZ "$cpack" "$build" "$name.tar.gz"
+    tar -xzf "$package" -C "$scratch"
+    # install_as SECTION ROOT: INSTALL's commands of that section (its
+    # indented install, mkdir, cp and printf lines) run in the unpacked
+    # folder, with every absolute path they write to under ROOT.
+    install_as() {
+      local commands
+      commands=$(awk -v section="$1" '/^In / { here = ($0 == section) } here && /^    (install|mkdir|cp|printf) /' \
+        "$scratch/$name/INSTALL" | sed -e 's| /| "$root"/|g' -e 's|>/|>"$root"/|g')
+      [[ -n $commands ]] || fail "INSTALL has no commands under \"$1\""
+      echo "== $1, under a scratch root:"
+      echo "$commands"
+      (cd "$scratch/$name" && root=$2 bash -euo pipefail -c "$commands") || fail "INSTALL's commands for $1 failed"
+      with_systemd_units "$2"
+    }
+    root=$scratch/local
+    install_as "In /usr/local" "$root"
+    MANPATH=$root/usr/local/share/man verify "the units in /usr/local" --root="$root" "${units[@]}"
+    MANPATH=$root/usr/local/share/man verify_missing_program "the service in /usr/local" \
+      "$root/usr/local/bin/moralfix" /usr/local/bin/moralfix --root="$root" "${units[0]}"
+    # The drop-in points the service at the program in /opt: verify looks
+    # for it there, and the service's own /usr/local/bin/moralfix is not in
+    # this root.
+    root=$scratch/opt
+    install_as "In /opt/moralfix" "$root"
+    MANPATH=$root/opt/moralfix/share/man verify "the units with the drop-in for /opt/moralfix" --root="$root" "${units[@]}"
+    MANPATH=$root/opt/moralfix/share/man verify_missing_program "the service with the drop-in for /opt/moralfix" \
+      "$root/opt/moralfix/bin/moralfix" /opt/moralfix/bin/moralfix --root="$root" "${units[0]}"
     ;;
   install)
     cmake=$2

@@ -1,0 +1,57 @@
+# The tarball and the RPM of a Linux build, beside its Debian package (from
+# cmake/install.cmake). cmake/package_generators.cmake sets, for each of
+# CPack's generators, what differs between the three.
+
+# Architectures by the names each kind of package goes by: the tarball by
+# the ones sysops know from their boards (uname -m prints armv7l on armhf),
+# the RPM by rpm's own. A cross build's are those of the machine that its
+# toolchain file names.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(MORALFIX_TARBALL_ARCHITECTURE x86_64)
+  set(MORALFIX_RPM_ARCHITECTURE x86_64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+  set(MORALFIX_TARBALL_ARCHITECTURE aarch64)
+  set(MORALFIX_RPM_ARCHITECTURE aarch64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+  # The armhf toolchain builds for ARMv7 with hardware floating point.
+  set(MORALFIX_TARBALL_ARCHITECTURE armhf)
+  set(MORALFIX_RPM_ARCHITECTURE armv7hl)
+else()
+  set(MORALFIX_TARBALL_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+  set(MORALFIX_RPM_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+endif()
+
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/package_generators.cmake)
+set(CPACK_MORALFIX_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_MORALFIX_TARBALL_NAME moralfix-${PROJECT_VERSION}-linux-${MORALFIX_TARBALL_ARCHITECTURE})
+# Every package built goes into SHA256SUMS beside it.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/checksums.cmake)
+
+# moralfix-VERSION-1.ARCH.rpm, for /usr and nowhere else: the service names
+# /usr/bin/moralfix.
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_ARCHITECTURE ${MORALFIX_RPM_ARCHITECTURE})
+# (CPack makes every package relocatable unless told otherwise.)
+set(CPACK_PACKAGE_RELOCATABLE OFF)
+set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
+set(CPACK_RPM_PACKAGE_SUMMARY "Set the morale of every planet of a Vantorra game to 100")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
+set(CPACK_RPM_PACKAGE_VENDOR "moralfix developers")
+set(CPACK_RPM_PACKAGE_GROUP "Applications/System")
+set(MORALFIX_PACKAGE_URL "https://example.org/moralfix" CACHE STRING "URL field of the RPM: where moralfix is published")
+set(CPACK_RPM_PACKAGE_URL "${MORALFIX_PACKAGE_URL}")
+# No licence has been chosen, and none is granted: the copyright notice, the
+# package's %license, says so.
+set(CPACK_RPM_PACKAGE_LICENSE none)
+set(CPACK_RPM_USER_FILELIST "%license /usr/share/doc/moralfix/COPYRIGHT" "%doc /usr/share/doc/moralfix/README.md")
+# The package owns its files and its documentation folder, and none of the
+# folders that the system's own packages (filesystem, systemd, man) own.
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/lib/systemd /usr/lib/systemd/system /usr/share/man
+  /usr/share/man/man1)
+# No /usr/lib/.build-id links: they lead a debugger from the program to its
+# debugging information, and no package carries it (the program is
+# stripped); the links would only be files that an RPM of another version
+# or architecture of the same program clashes with.
+# The Packager tag is rpm's packager macro (CPack has no setting of its own).
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none\n%define packager ${MORALFIX_PACKAGE_MAINTAINER}")

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the tarball, checks its files (one top folder; the program, the
+# manual page, systemd's units for /usr/local, the README, COPYRIGHT and
+# INSTALL; nothing of Debian's) and SHA256SUMS beside it, unpacks it and runs
+# its program on a copy of examples/. (systemd_units_test.sh has systemd check
+# its units where INSTALL puts them.)
+#   tarball_package_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION PROGRAM STRIP ARCH [RUNNER...]
+# ARCH is the tarball's architecture; a cross build names the emulator that
+# runs its programs here.
+source "$(dirname "$0")/common.sh"
+cpack=$1
+build=$2
+source_dir=$3
+version=$4
+program=$5
+strip=$6
+arch=$7
+runner=("${@:8}")
+
+need tar gzip sha256sum file od
+name=moralfix-$version-linux-$arch
+cpack_package TGZ "$cpack" "$build" "$name.tar.gz"
+check_sums
+
+echo "== tar -tvzf $name.tar.gz"
+tar -tvzf "$package"
+expect_same "files of the tarball (mode, owner, name)" "-rw-r--r-- root/root $name/COPYRIGHT
+-rw-r--r-- root/root $name/INSTALL
+-rw-r--r-- root/root $name/README.md
+drwxr-xr-x root/root $name/bin/
+-rwxr-xr-x root/root $name/bin/moralfix
+drwxr-xr-x root/root $name/lib/
+drwxr-xr-x root/root $name/lib/systemd/
+drwxr-xr-x root/root $name/lib/systemd/system/
+-rw-r--r-- root/root $name/lib/systemd/system/moralfix@.service
+-rw-r--r-- root/root $name/lib/systemd/system/moralfix@.timer
+drwxr-xr-x root/root $name/share/
+drwxr-xr-x root/root $name/share/man/
+drwxr-xr-x root/root $name/share/man/man1/
+-rw-r--r-- root/root $name/share/man/man1/moralfix.1" \
+  "$(tar -tvzf "$package" | awk '{ print $1, $2, $6 }' | LC_ALL=C sort -k3)"
+
+mkdir "$scratch/unpacked"
+tar -xzf "$package" -C "$scratch/unpacked"
+top=$scratch/unpacked/$name
+
+stripped_program "$strip" "$program"
+cmp -s "$scratch/stripped" "$top/bin/moralfix" || fail "bin/moralfix is not the program built, stripped"
+file -b "$top/bin/moralfix" | grep -q ', stripped' || fail "file does not find bin/moralfix stripped"
+same_file() { # same_file PACKED SOURCE
+  cmp -s "$top/$1" "$source_dir/$2" || fail "the tarball's $1 is not $2"
+}
+same_file share/man/man1/moralfix.1 man/moralfix.1
+same_file README.md README.md
+same_file COPYRIGHT packaging/COPYRIGHT
+same_file lib/systemd/system/moralfix@.timer packaging/systemd/moralfix@.timer
+# The service names the program where INSTALL puts it, never a build path.
+sed 's|^ExecStart=/usr/bin/moralfix$|ExecStart=/usr/local/bin/moralfix|' "$source_dir/packaging/systemd/moralfix@.service" \
+  >"$scratch/service"
+diff "$scratch/service" "$top/lib/systemd/system/moralfix@.service" >"$scratch/diff" ||
+  fail "the tarball's service is not packaging/systemd's with ExecStart=/usr/local/bin/moralfix:
+$(cat "$scratch/diff")"
+# INSTALL names this tarball, and every placeholder in it is filled in.
+grep -qF "tar -xzf $name.tar.gz" "$top/INSTALL" || fail "INSTALL does not name $name.tar.gz"
+grep -n -E '@[A-Z_]+@' "$top/INSTALL" >"$scratch/placeholders" && fail "INSTALL keeps a placeholder: $(cat "$scratch/placeholders")"
+
+check_example_run "$top/bin/moralfix" "$program" "${runner[@]}"
