@@ -59,8 +59,9 @@ if ! file -b "$program" | grep -q "statically linked"; then
   sed -i '/statically-linked-binary\|position-independent-executable-suggested/d' "$filters"
   echo 'addFilter(r"moralfix\.\S+: W: binary-or-shlib-calls-gethostbyname /usr/bin/moralfix$")' >>"$filters"
 fi
-# rpmlint 2.4.0 misses every manual page (fixed in 2.4.1): its own fault,
-# accepted here only for it, and only with the page in the package (above).
+# rpmlint 2.4.0 (Debian 12's) misses every manual page, a fault of its own
+# that later releases mend: accepted here for that version alone, and only
+# with the page in the package (above).
 [[ $(rpmlint --version) == 2.4.0 ]] &&
   echo 'addFilter(r"moralfix\.\S+: W: no-manual-page-for-binary moralfix$")' >>"$filters"
 echo "== rpmlint $name"
