@@ -58,6 +58,18 @@ with_systemd_units() {
     skip "systemd's own units (timers.target) are not on this machine"
 }
 
+# verify_in_root WHAT ROOT PREFIX: the instances in ROOT, with systemd's own
+# units added, the service naming PREFIX/bin/moralfix, and the page that
+# Documentation= names looked up with man under PREFIX/share/man: the
+# package's own page, not one that this machine may have.
+verify_in_root() {
+  local what=$1 root=$2 prefix=$3
+  with_systemd_units "$root"
+  MANPATH=$root$prefix/share/man verify "the units $what" --root="$root" "${units[@]}"
+  MANPATH=$root$prefix/share/man verify_missing_program "the service $what" "$root$prefix/bin/moralfix" \
+    "$prefix/bin/moralfix" --root="$root" "${units[0]}"
+}
+
 case $mode in
   package)
     cpack=$2
@@ -69,12 +81,7 @@ case $mode in
     build_package "$cpack" "$build" "$version" "$arch"
     root=$scratch/root
     dpkg-deb -x "$deb" "$root"
-    with_systemd_units "$root"
-    # Documentation= names the manual page, which verify looks up with man:
-    # the package's own page, not one that this machine may have.
-    MANPATH=$root/usr/share/man verify "the packaged units" --root="$root" "${units[@]}"
-    MANPATH=$root/usr/share/man verify_missing_program "the packaged service" "$root/usr/bin/moralfix" /usr/bin/moralfix \
-      --root="$root" "${units[0]}"
+    verify_in_root "of the Debian package" "$root" /usr
     ;;
   rpm)
     cpack=$2
@@ -88,10 +95,7 @@ case $mode in
     rpm --root "$root" --initdb || fail "rpm could not make a database in the scratch root"
     rpm --root "$root" -i --nodeps --ignorearch "$package" >"$scratch/rpm.log" 2>&1 ||
       fail "rpm -i: $(cat "$scratch/rpm.log")"
-    with_systemd_units "$root"
-    MANPATH=$root/usr/share/man verify "the units of the RPM" --root="$root" "${units[@]}"
-    MANPATH=$root/usr/share/man verify_missing_program "the service of the RPM" "$root/usr/bin/moralfix" /usr/bin/moralfix \
-      --root="$root" "${units[0]}"
+    verify_in_root "of the RPM" "$root" /usr
     ;;
   tarball)
     cpack=$2
@@ -113,21 +117,14 @@ case $mode in
       echo "== $1, under a scratch root:"
       echo "$commands"
       (cd "$scratch/$name" && root=$2 bash -euo pipefail -c "$commands") || fail "INSTALL's commands for $1 failed"
-      with_systemd_units "$2"
     }
-    root=$scratch/local
-    install_as "In /usr/local" "$root"
-    MANPATH=$root/usr/local/share/man verify "the units in /usr/local" --root="$root" "${units[@]}"
-    MANPATH=$root/usr/local/share/man verify_missing_program "the service in /usr/local" \
-      "$root/usr/local/bin/moralfix" /usr/local/bin/moralfix --root="$root" "${units[0]}"
+    install_as "In /usr/local" "$scratch/local"
+    verify_in_root "in /usr/local" "$scratch/local" /usr/local
     # The drop-in points the service at the program in /opt: verify looks
     # for it there, and the service's own /usr/local/bin/moralfix is not in
     # this root.
-    root=$scratch/opt
-    install_as "In /opt/moralfix" "$root"
-    MANPATH=$root/opt/moralfix/share/man verify "the units with the drop-in for /opt/moralfix" --root="$root" "${units[@]}"
-    MANPATH=$root/opt/moralfix/share/man verify_missing_program "the service with the drop-in for /opt/moralfix" \
-      "$root/opt/moralfix/bin/moralfix" /opt/moralfix/bin/moralfix --root="$root" "${units[0]}"
+    install_as "In /opt/moralfix" "$scratch/opt"
+    verify_in_root "with the drop-in for /opt/moralfix" "$scratch/opt" /opt/moralfix
     ;;
   install)
     cmake=$2
