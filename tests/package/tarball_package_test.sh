@@ -19,6 +19,8 @@ runner=("${@:8}")
 
 need tar gzip sha256sum file od
 name=moralfix-$version-linux-$arch
+# Built twice, as a sysop may: SHA256SUMS holds the second one's line alone.
+cpack_package TGZ "$cpack" "$build" "$name.tar.gz"
 cpack_package TGZ "$cpack" "$build" "$name.tar.gz"
 check_sums
 
