@@ -8,7 +8,8 @@
 #     the units of the RPM, installed with rpm into a scratch root
 #   systemd_units_test.sh tarball CPACK BUILD_DIR VERSION ARCH
 #     the units of the tarball, where its INSTALL puts them for /usr/local and
-#     for /opt/moralfix (INSTALL's own commands, run on a scratch root)
+#     for /opt/moralfix (INSTALL's own commands, run on a scratch root), and
+#     that its commands to remove them leave none
 #   systemd_units_test.sh install CMAKE BUILD_DIR
 #     the units that cmake --install puts under a prefix with a space in it
 source "$(dirname "$0")/common.sh"
@@ -106,25 +107,36 @@ case $mode in
     name=moralfix-$version-linux-$arch
     cpack_package TGZ "$cpack" "$build" "$name.tar.gz"
     tar -xzf "$package" -C "$scratch"
-    # install_as SECTION ROOT: INSTALL's commands of that section (its
-    # indented install, mkdir, cp and printf lines) run in the unpacked
-    # folder, with every absolute path they write to under ROOT.
-    install_as() {
+    # run_section SECTION ROOT: INSTALL's commands under that heading (its
+    # indented install, mkdir, cp, printf and rm lines) run in the unpacked
+    # folder, with every absolute path they name under ROOT.
+    run_section() {
       local commands
-      commands=$(awk -v section="$1" '/^In / { here = ($0 == section) } here && /^    (install|mkdir|cp|printf) /' \
-        "$scratch/$name/INSTALL" | sed -e 's| /| "$root"/|g' -e 's|>/|>"$root"/|g')
+      commands=$(awk -v section="$1" '/^-+$/ { here = (previous == section) } { previous = $0 }
+          here && /^    (install|mkdir|cp|printf|rm) /' "$scratch/$name/INSTALL" |
+        sed -e 's| /| "$root"/|g' -e 's|>/|>"$root"/|g')
       [[ -n $commands ]] || fail "INSTALL has no commands under \"$1\""
       echo "== $1, under a scratch root:"
       echo "$commands"
       (cd "$scratch/$name" && root=$2 bash -euo pipefail -c "$commands") || fail "INSTALL's commands for $1 failed"
     }
-    install_as "In /usr/local" "$scratch/local"
+    # left_in ROOT: after INSTALL's commands to remove it, no file of
+    # moralfix's is left.
+    left_in() {
+      run_section "Removing it" "$1"
+      find "$1" -name '*moralfix*' >"$scratch/left"
+      [[ -s $scratch/left ]] && fail "INSTALL's commands to remove it leave $(cat "$scratch/left")"
+      return 0
+    }
+    run_section "In /usr/local" "$scratch/local"
     verify_in_root "in /usr/local" "$scratch/local" /usr/local
+    left_in "$scratch/local"
     # The drop-in points the service at the program in /opt: verify looks
     # for it there, and the service's own /usr/local/bin/moralfix is not in
     # this root.
-    install_as "In /opt/moralfix" "$scratch/opt"
+    run_section "In /opt/moralfix" "$scratch/opt"
     verify_in_root "with the drop-in for /opt/moralfix" "$scratch/opt" /opt/moralfix
+    left_in "$scratch/opt"
     ;;
   install)
     cmake=$2
