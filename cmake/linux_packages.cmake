@@ -2,10 +2,11 @@
 # cmake/install.cmake). cmake/package_generators.cmake sets, for each of
 # CPack's generators, what differs between the three.
 
-# Architectures by the names each kind of package goes by: the tarball by
-# the ones sysops know from their boards (uname -m prints armv7l on armhf),
-# the RPM by rpm's own. A cross build's are those of the machine that its
-# toolchain file names.
+# Architectures by the names each kind of package goes by: the RPM by rpm's
+# own, the tarball by uname -m's, but for 32-bit ARM, where uname -m names
+# the processor (armv7l, armv8l) and armhf, Raspberry Pi OS's and Debian's
+# name, says which programs run. A cross build's are those of the machine
+# that its toolchain file names.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   set(MORALFIX_TARBALL_ARCHITECTURE x86_64)
   set(MORALFIX_RPM_ARCHITECTURE x86_64)
@@ -50,8 +51,8 @@ set(CPACK_RPM_USER_FILELIST "%license /usr/share/doc/moralfix/COPYRIGHT" "%doc /
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/lib/systemd /usr/lib/systemd/system /usr/share/man
   /usr/share/man/man1)
 # No /usr/lib/.build-id links: they lead a debugger from the program to its
-# debugging information, and no package carries it (the program is
-# stripped); the links would only be files that an RPM of another version
-# or architecture of the same program clashes with.
+# debugging information, which no package carries (the program is
+# stripped), so they would only be files of the package's in a folder of
+# the system's, with nothing behind them.
 # The Packager tag is rpm's packager macro (CPack has no setting of its own).
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none\n%define packager ${MORALFIX_PACKAGE_MAINTAINER}")
