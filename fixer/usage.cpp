@@ -49,12 +49,9 @@ constexpr std::string_view UsageLines[] = {
 
 }  // namespace
 
-void AnswerHelpOrVersion(int argc, char** argv) {
-  // The tail as the door reads it, so that on Windows a quoted "--help" is
-  // the door's, as it is to DOS.
-  std::string tail = HostCommandTail(argc, argv);
-  if (tail == "--version") Print("moralfix " MORALFIX_VERSION + std::string(Host::LineEnd));
-  if (tail == "--help" || tail == "/?") {
+void AnswerHelpOrVersion() {
+  if (AnswerAsked() == OwnAnswer::Version) Print("moralfix " MORALFIX_VERSION + std::string(Host::LineEnd));
+  if (AnswerAsked() == OwnAnswer::Help) {
     std::string text;
     for (std::string_view line : UsageLines) {
       text += line;
