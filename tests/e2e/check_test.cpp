@@ -289,7 +289,7 @@ TEST(LookAtAGame, LinkedFilesEndTheLookAsTheyEndTheRun) {
     int Status;
     const char* Says;  // the look's first lines
   } cases[] = {{"a disk that is not mounted", false, 3,
-                "ALLIES.DAT: missing\na run would change nothing, and end with status 3\n"},
+                "ALLIES.DAT: missing: a run cannot create it\na run would change nothing, and end with status 3\n"},
                {"a disk that is there", true, 1, "ALLIES.DAT: missing: a run creates it\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
