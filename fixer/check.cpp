@@ -98,7 +98,7 @@ std::string Found(const Overlay::Entry& e) {
 
 // The call on a file that ended the run.
 std::string Refusal(const Overlay::Entry& e) {
-  return e.FailedCode == 0 ? std::string() : ": a run cannot " + e.FailedCall + " it";
+  return e.FailedCode == 0 ? std::string() : ": a run cannot " + e.FailedCall;
 }
 
 // The line of a user or planet file, whose format the run told from the
@@ -125,13 +125,16 @@ std::string UpdateLine(const Overlay::Entry& e) {
   if (MapsTried) return line + ", no star map named: a run draws one at random from MAP-A.VT to MAP-H.VT";
   if (m->Read) return line + ", star map " + map + " (read)";
   if (m->FailedCode == DosError::FileNotFound || !m->Existed) return line + ", star map " + map + " (missing)";
-  return line + ", star map " + map + " (a run cannot " + (m->FailedCode != 0 ? m->FailedCall : "read") + " it)";
+  return line + ", star map " + map + " (a run cannot " + (m->FailedCode != 0 ? m->FailedCall : "read it") + ")";
 }
 
 // The line of one file the run met.
 void Describe(const Overlay::Entry& e, Look& look) {
   const std::string& name = e.Name;
-  if (Temporary(name) || name == "DEBUG.LOG" || name == MapName.View() || (MapsTried && IsMap(name))) return;
+  if (Temporary(name) || name == MapName.View() || (MapsTried && IsMap(name))) return;
+  // The log is named where the run could not write it; its lines are the
+  // run's own, and the last line names it among the changes.
+  if (name == "DEBUG.LOG" && e.FailedCode == 0) return;
   if (name == "ALLIES.DAT") {
     if (e.Created) look.Lines.push_back("ALLIES.DAT: missing: a run creates it");
     else look.Lines.push_back("ALLIES.DAT: " + Found(e) + Refusal(e));
@@ -142,7 +145,7 @@ void Describe(const Overlay::Entry& e, Look& look) {
   } else if (name == "UPDATE.VT") {
     look.Lines.push_back(UpdateLine(e));
   } else {
-    look.Lines.push_back(name + ": " + Found(e) + Refusal(e));
+    look.Lines.push_back(name + (e.FailedCode != 0 ? Refusal(e) : ": " + Found(e)));
   }
 }
 

@@ -234,7 +234,7 @@ uint8_t OpenFile(std::string_view dosName, bool forWriting, Host::Handle& handle
   }
   Entry& e = Names[i];
   if (code != 0) {
-    Failed(e, "open", code);
+    Failed(e, forWriting ? "open it for writing" : "open it", code);
     return code;
   }
   e.Opened = true;
@@ -254,7 +254,7 @@ uint8_t CreateFile(std::string_view dosName, Host::Handle& handle) {
     uint8_t code = OpenForWriting(dosName);
     if (code == 0) SeenOnDisk(e, 0);
     else if (code != DosError::FileNotFound) {
-      Failed(e, "create", code);
+      Failed(e, "create it", code);
       return code;
     }
   }
@@ -274,7 +274,7 @@ uint8_t ReadAt(Host::Handle handle, int64_t offset, void* buffer, std::size_t co
   e.Read = true;
   uint8_t code = ReadEntry(it->second, offset, static_cast<char*>(buffer), count, got);
   if (code != 0) {
-    Failed(e, "read", code);
+    Failed(e, "read it", code);
     return code;
   }
   e.LastReadAt = offset;
@@ -288,7 +288,7 @@ uint8_t WriteAt(Host::Handle handle, int64_t offset, const void* buffer, std::si
   // Nothing the overlay did not open is written either.
   if (it == Handles.end()) return Missing();
   if (uint8_t code = WriteEntry(it->second, offset, static_cast<const char*>(buffer), count); code != 0) {
-    Failed(Names[it->second.Entry], "write", code);
+    Failed(Names[it->second.Entry], "write it", code);
     return code;
   }
   put = count;
@@ -328,7 +328,7 @@ uint8_t DeleteFile(std::string_view dosName) {
   // The disk says whether the file is there, and whether it may go.
   if (!Names[i].Memory) {
     if (uint8_t code = OpenForWriting(dosName); code != 0) {
-      Failed(Names[i], "delete", code);
+      Failed(Names[i], "delete it", code);
       return code;
     }
   }
@@ -340,7 +340,7 @@ uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Ho
   // What the host would refuse (a link of another user's, a disk that is
   // not mounted, a directory the run may not write) it refuses here too.
   if (uint8_t code = Disk->CheckReplacement(newName, oldName); code != 0) {
-    Failed(Names[Meet(oldName)], "create", code);
+    Failed(Names[Meet(oldName)], "create it", code);
     return code;
   }
   std::size_t i = Meet(newName);
@@ -362,7 +362,7 @@ uint8_t FinishReplacement(Host::Handle handle) {
   if (!Names[o].Memory) {
     if (uint8_t code = WriteRefused(PendingOld); code != 0) {
       Drop(Names[PendingEntry]);
-      Failed(Names[o], "replace", code);
+      Failed(Names[o], "replace it", code);
       return code;
     }
   }
@@ -389,7 +389,7 @@ void AbandonReplacement() {
 
 uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries) {
   if (uint8_t code = Disk->ListMatches(pattern, attrMask, entries); code != 0) {
-    if (!HasWildcards(pattern)) Failed(Names[Meet(pattern)], "search for", code);
+    if (!HasWildcards(pattern)) Failed(Names[Meet(pattern)], "search for it", code);
     return code;
   }
   bool plain = !HasWildcards(pattern);

@@ -34,8 +34,8 @@ struct Entry {
   bool Created = false;      // made by the run where there was none
   bool Replaced = false;     // the finished new file of a replacement took its place
   bool Deleted = false;      // gone: deleted, or a replacement's new file once renamed or abandoned
-  // The first call on the name that failed ("open", "create", ...), and its
-  // code.
+  // The first call on the name that failed ("open it for writing",
+  // "create it", ...), and its code.
   std::string FailedCall;
   uint8_t FailedCode = 0;
 

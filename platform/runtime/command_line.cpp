@@ -80,11 +80,15 @@ bool HoldsWord(std::string_view text, std::string_view word) {
 
 void TakeOwnOptions(int argc, char** argv) {
   // Help or version answer only as the one word beside -C DIR, with no look
-  // asked; else they are the door's, as any other word.
+  // asked; else they are the door's, as any other word. A -C without its
+  // directory among them holds either way: it ends the run.
   int answers = TakeFront(argc, argv, true);
-  bool answered =
-      answers == 1 && !DirectoryMissing && ArgumentsTaken == argc - 1 && !WordOnCommandLine(argc, argv, "--check");
-  if (!answered) TakeFront(argc, argv, false);
+  if (DirectoryMissing) {
+    Answer = OwnAnswer::None;
+    return;
+  }
+  if (answers != 1 || ArgumentsTaken != argc - 1 || WordOnCommandLine(argc, argv, "--check"))
+    TakeFront(argc, argv, false);
 }
 
 OwnAnswer AnswerAsked() { return Answer; }
