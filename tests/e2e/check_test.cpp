@@ -299,6 +299,8 @@ TEST(LookAnywhere, EveryCommandLineThatHoldsCheckChangesNothing) {
       {{"-C", "GAME", "--check", "/DEBUG"}, false, true},
       {{"-C", "GAME", "/DEBUG", "--check"}, false, true},
       {{"--check", "-C", "GAME", "--check"}, false, false},
+      {{"--check", "--help"}, true, false},
+      {{"--version", "--check"}, true, false},
   };
   for (const Case& c : cases) {
     std::string line;
