@@ -160,24 +160,34 @@ uint8_t WriteEntry(const OpenOn& on, int64_t offset, const char* bytes, std::siz
   if (changes) e.ChangedAt.push_back(offset);
   if (count == 0) return 0;
   int64_t end = offset + static_cast<int64_t>(count);
-  // The write, and every write it overlaps or touches, become one: together
-  // they cover one span without a gap.
   auto first = e.Writes.upper_bound(offset);
   if (first != e.Writes.begin() &&
       std::prev(first)->first + static_cast<int64_t>(std::prev(first)->second.size()) >= offset)
     --first;
   auto last = first;
-  int64_t from = offset, to = end;
-  for (; last != e.Writes.end() && last->first <= end; ++last) {
-    from = std::min(from, last->first);
-    to = std::max(to, last->first + static_cast<int64_t>(last->second.size()));
+  while (last != e.Writes.end() && last->first <= end) ++last;
+  if (first != last && first->first <= offset && std::next(first) == last) {
+    // Within one write or running on from it, as the planet loop's writes
+    // do: that one grows in place.
+    std::string& run = first->second;
+    std::size_t at = static_cast<std::size_t>(offset - first->first);
+    if (run.size() < at + count) run.resize(at + count);
+    std::memcpy(run.data() + at, bytes, count);
+  } else {
+    // The write and every write it overlaps or touches become one: together
+    // they cover one span without a gap.
+    int64_t from = offset, to = end;
+    for (auto w = first; w != last; ++w) {
+      from = std::min(from, w->first);
+      to = std::max(to, w->first + static_cast<int64_t>(w->second.size()));
+    }
+    std::string merged(static_cast<std::size_t>(to - from), '\0');
+    for (auto w = first; w != last; ++w)
+      std::memcpy(merged.data() + (w->first - from), w->second.data(), w->second.size());
+    std::memcpy(merged.data() + (offset - from), bytes, count);
+    e.Writes.erase(first, last);
+    e.Writes.emplace(from, std::move(merged));
   }
-  std::string merged(static_cast<std::size_t>(to - from), '\0');
-  for (auto w = first; w != last; ++w)
-    std::memcpy(merged.data() + (w->first - from), w->second.data(), w->second.size());
-  std::memcpy(merged.data() + (offset - from), bytes, count);
-  e.Writes.erase(first, last);
-  e.Writes.emplace(from, std::move(merged));
   e.Size = std::max(e.Size, end);
   // What the run last read, as it is after the write.
   int64_t seenEnd = e.LastReadAt + static_cast<int64_t>(e.LastRead.size());
@@ -228,7 +238,8 @@ uint8_t OpenFile(std::string_view dosName, bool forWriting, Host::Handle& handle
   Host::Handle real = -1;
   int64_t size = 0;
   uint8_t code = Disk->OpenFile(dosName, forWriting, real);
-  if (code == 0) {
+  // The size of the disk's file counts once: the overlay holds it after.
+  if (code == 0 && !Names[i].Known) {
     code = Disk->SizeOf(real, size);
     if (code != 0) Disk->CloseFile(real);
   }
