@@ -40,6 +40,15 @@ std::string Listed(const std::vector<std::string>& items) {
   return text;
 }
 
+// "0", "0 or 2": each status once, in order.
+std::string EitherOf(std::vector<unsigned> statuses) {
+  std::sort(statuses.begin(), statuses.end());
+  statuses.erase(std::unique(statuses.begin(), statuses.end()), statuses.end());
+  std::string text;
+  for (unsigned status : statuses) text += (text.empty() ? "" : " or ") + std::to_string(status);
+  return text;
+}
+
 bool Temporary(const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".TMP") == 0; }
 
 struct Look {
@@ -163,14 +172,9 @@ void DescribeMaps(Look& look) {
   }
   if (!missing.empty()) parts.push_back(Listed(missing) + (missing.size() == 1 ? " is missing" : " are missing"));
   if (!unreadable.empty()) parts.push_back(Listed(unreadable) + " cannot be opened");
-  std::vector<std::string> statuses;
-  std::sort(look.Statuses.begin(), look.Statuses.end());
-  look.Statuses.erase(std::unique(look.Statuses.begin(), look.Statuses.end()), look.Statuses.end());
-  for (unsigned status : look.Statuses) statuses.push_back(std::to_string(status));
-  std::string line = "star maps: " + parts[0] + (parts.size() > 1 ? ", " + parts[1] : "") + ": a run that draws " +
-                     (MapsRefused.size() == 1 ? "it" : "one of them") + " ends with status ";
-  for (std::size_t i = 0; i < statuses.size(); ++i) line += (i == 0 ? "" : " or ") + statuses[i];
-  look.Lines.push_back(line);
+  look.Lines.push_back("star maps: " + parts[0] + (parts.size() > 1 ? ", " + parts[1] : "") + ": a run that draws " +
+                       (MapsRefused.size() == 1 ? "it" : "one of them") + " ends with status " +
+                       EitherOf(look.Statuses));
   // A run that took the first map and failed there has said so itself.
   const MapRefusal& first = MapsRefused.front();
   if (look.Status == first.Code && first.Name == MapName.View()) return;
@@ -228,10 +232,7 @@ void Report(uint8_t status) {
   // of the runs that draw one that does not.
   std::vector<unsigned> statuses = look.Statuses;
   statuses.push_back(status);
-  std::sort(statuses.begin(), statuses.end());
-  statuses.erase(std::unique(statuses.begin(), statuses.end()), statuses.end());
-  last += "end with status ";
-  for (std::size_t i = 0; i < statuses.size(); ++i) last += (i == 0 ? "" : " or ") + std::to_string(statuses[i]);
+  last += "end with status " + EitherOf(statuses);
   look.Lines.push_back(last);
 
   std::string text;
