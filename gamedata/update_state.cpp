@@ -6,7 +6,6 @@
 
 ShortString<8> MapName;
 int32_t UpdateNumber;
-bool MapDrawnAtRandom;
 MapChoice ChooseMapHook;
 uint8_t MapX[NumPlanets];
 uint8_t MapY[NumPlanets];
@@ -26,7 +25,6 @@ void LoadUpdateState() {
     UpdateNumber = 1;
   }
   if (MapName.empty()) {
-    MapDrawnAtRandom = true;
     if (ChooseMapHook != nullptr) {
       ChooseMapHook(MapName);
     } else {
