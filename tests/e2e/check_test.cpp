@@ -322,6 +322,20 @@ TEST(LookAnywhere, EveryCommandLineThatHoldsCheckChangesNothing) {
   }
 }
 
+// A run with /DEBUG always adds lines to the log, so a look at it never
+// ends with 0, not even on a game that needs nothing else.
+TEST(LookAnywhere, ALookWithDebugModeNamesTheLogAmongTheChanges) {
+  TempDir dir;
+  WriteGameFiles(dir);
+  dir.Write("PLANETS.VT", PlanetsWithMorale({}));
+  std::string before = Listing(dir);
+  RunResult look = RunProgram(MoralfixPath, {"--check", "/debug"}, dir.Path);
+  EXPECT_EQ(look.Status, 1);
+  EXPECT_EQ(look.Out, Fixed.substr(0, Fixed.rfind("a run")) + "a run would change DEBUG.LOG, and end with status 0\n");
+  EXPECT_EQ(look.Err, "");
+  EXPECT_EQ(Listing(dir), before);
+}
+
 // A look with /DEBUG at a log it may not write ends as the run ends, with
 // the run's line; the look names the log.
 TEST(LookAnywhere, AReadOnlyDebugLogEndsTheLookAsTheRun) {
