@@ -10,6 +10,7 @@ find_program(MORALFIX_WINE wine)
 
 set(WIN32_TEST_SOURCES
   unit/host_files_test.cpp
+  unit/overlay_test.cpp
   unit/win32_dir_search_test.cpp
   unit/win32_files_test.cpp
   unit/win32_process_test.cpp

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/game_data.h"
 #include "gamedata/planet_file.h"
 #include "gamedata/update_state.h"
 #include "platform/host/dos_error.h"
@@ -39,75 +40,147 @@ std::string Listed(const std::vector<std::string>& items) {
   return text;
 }
 
+// "0", "0 or 2": each status once, in order.
+std::string EitherOf(std::vector<unsigned> statuses) {
+  std::sort(statuses.begin(), statuses.end());
+  statuses.erase(std::unique(statuses.begin(), statuses.end()), statuses.end());
+  std::string text;
+  for (unsigned status : statuses) text += (text.empty() ? "" : " or ") + std::to_string(status);
+  return text;
+}
+
 bool Temporary(const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".TMP") == 0; }
 
 struct Look {
   std::vector<std::string> Lines;
   uint8_t Status = 0;
-  bool CouldFail = false;  // a map drawn at random may be one that is missing
+  std::vector<unsigned> Statuses;  // every status a run could end with, where that depends on its draw
+  bool OwnFailure = false;         // the look says what failed, not the run
 };
 
-std::string Converted(const Overlay::Entry& e) {
-  return e.Name + ": older format (" + Number(e.SizeBefore) + " bytes): a run converts it to the current one";
+// A map that the look's run tried in place of a draw and could not open:
+// what a run that drew it would say, and end with.
+struct MapRefusal {
+  std::string Name;
+  uint8_t Code;
+  std::string What, Why;
+};
+std::vector<MapRefusal> MapsRefused;
+bool MapsTried;
+
+std::string MapLetterName(char letter) { return std::string("MAP-") + letter + ".VT"; }
+
+// In place of the run's draw: MAP-A.VT to MAP-H.VT in turn, the first that
+// opens taken, so that every look at a directory tells the same.
+void TryEveryMap(ShortString<8>& mapName) {
+  MapsTried = true;
+  std::string first;
+  for (char letter = 'A'; letter <= 'H'; ++letter) {
+    std::string map = MapLetterName(letter);
+    Host::Handle handle = -1;
+    Host::NoteHostFile({});
+    if (uint8_t code = Host::Vfs->OpenFile(map, false, handle); code != 0) {
+      std::string what = "open " + map;
+      std::string_view hostFile = Host::LastFailure.HostFile;
+      if (!hostFile.empty() && hostFile != map) what += " (" + std::string(hostFile) + ")";
+      MapsRefused.push_back({map, code, what, Host::LastFailure.Reason});
+      continue;
+    }
+    Host::Vfs->CloseFile(handle);
+    if (first.empty()) first = map;
+  }
+  // With none to open, the run meets the first as a run that drew it would.
+  mapName = std::string_view(first.empty() ? MapLetterName('A') : first);
+}
+
+bool IsMap(const std::string& name) {
+  return name.size() == 8 && name.compare(0, 4, "MAP-") == 0 && name[4] >= 'A' && name[4] <= 'H' &&
+         name.compare(5, 3, ".VT") == 0;
+}
+
+// What the run's calls on a file found, in a word.
+std::string Found(const Overlay::Entry& e) {
+  if (e.Read) return "read";
+  if (e.Existed) return "found";
+  return "missing";
+}
+
+// The call on a file that ended the run.
+std::string Refusal(const Overlay::Entry& e) {
+  return e.FailedCode == 0 ? std::string() : ": a run cannot " + e.FailedCall;
+}
+
+// The line of a user or planet file, whose format the run told from the
+// size its directory search gave.
+std::string FormatLine(const Overlay::Entry& e, int64_t legacySize) {
+  if (!e.FoundBySearch) return e.Name + ": missing";
+  if (e.SearchedSize == legacySize)
+    return e.Name + ": older format (" + Number(e.SearchedSize) + " bytes): a run " +
+           (e.Replaced ? "converts it to the current one" : "begins to convert it and stops");
+  if (e.Name == "USERS.VT") return "USERS.VT: current format (" + Number(e.SearchedSize) + " bytes)" + Refusal(e);
+  int64_t record = static_cast<int64_t>(sizeof(PlanetRecord));
+  return "PLANETS.VT: current format, " + Number(e.SearchedSize / record) + " planets" +
+         (e.SearchedSize % record != 0 ? " and a part of one" : "") + Refusal(e);
+}
+
+std::string UpdateLine(const Overlay::Entry& e) {
+  if (!e.FoundBySearch) return "UPDATE.VT: missing: a run draws its star map at random from MAP-A.VT to MAP-H.VT";
+  std::string map(MapName.View());
+  const Overlay::Entry* m = map.empty() ? nullptr : Overlay::Find(map);
+  // The run stops in it where it meets no map after it.
+  if (!MapsTried && m == nullptr)
+    return "UPDATE.VT: " + Found(e) + (e.FailedCode != 0 ? Refusal(e) : ": a run stops in it");
+  std::string line = "UPDATE.VT: day " + std::to_string(UpdateNumber);
+  if (MapsTried) return line + ", no star map named: a run draws one at random from MAP-A.VT to MAP-H.VT";
+  if (m->Read) return line + ", star map " + map + " (read)";
+  if (m->FailedCode == DosError::FileNotFound || !m->Existed) return line + ", star map " + map + " (missing)";
+  return line + ", star map " + map + " (a run cannot " + (m->FailedCode != 0 ? m->FailedCall : "read it") + ")";
 }
 
 // The line of one file the run met.
 void Describe(const Overlay::Entry& e, Look& look) {
   const std::string& name = e.Name;
-  std::string map(MapName.View());
-  if (Temporary(name) || name == "DEBUG.LOG" || name == map) return;
+  if (Temporary(name) || name == MapName.View() || (MapsTried && IsMap(name))) return;
+  // The log is named where the run could not write it; its lines are the
+  // run's own, and the last line names it among the changes.
+  if (name == "DEBUG.LOG" && e.FailedCode == 0) return;
   if (name == "ALLIES.DAT") {
-    // A run that cannot create it (a link into a disk not mounted) ends
-    // there, and its line says why.
     if (e.Created) look.Lines.push_back("ALLIES.DAT: missing: a run creates it");
-    else look.Lines.push_back(e.Existed ? "ALLIES.DAT: read" : "ALLIES.DAT: missing");
-  } else if (name == "USERS.VT" || name == "PLANETS.VT") {
-    if (e.Replaced) look.Lines.push_back(Converted(e));
-    else if (!e.Existed) look.Lines.push_back(name + ": missing");
-    else if (name == "USERS.VT") look.Lines.push_back("USERS.VT: current format (" + Number(e.SizeBefore) + " bytes)");
-    else
-      look.Lines.push_back("PLANETS.VT: current format, " + Number(e.SizeBefore / sizeof(PlanetRecord)) + " planets" +
-                           (e.SizeBefore % sizeof(PlanetRecord) != 0 ? " and a part of one" : ""));
+    else look.Lines.push_back("ALLIES.DAT: " + Found(e) + Refusal(e));
+  } else if (name == "USERS.VT") {
+    look.Lines.push_back(FormatLine(e, LegacyUserFileSize));
+  } else if (name == "PLANETS.VT") {
+    look.Lines.push_back(FormatLine(e, LegacyPlanetFileSize));
   } else if (name == "UPDATE.VT") {
-    if (!e.Existed) {
-      look.Lines.push_back("UPDATE.VT: missing: a run draws its star map at random from MAP-A.VT to MAP-H.VT");
-    } else {
-      std::string line = "UPDATE.VT: day " + std::to_string(UpdateNumber);
-      if (MapDrawnAtRandom) line += ", no star map named: a run draws one at random from MAP-A.VT to MAP-H.VT";
-      else {
-        const Overlay::Entry* m = Overlay::Find(map);
-        line += ", star map " + map + (m != nullptr && m->Opened ? " (read)" : " (missing)");
-      }
-      look.Lines.push_back(line);
-    }
-  } else if (e.Opened) {
-    look.Lines.push_back(name + ": read");
-  } else if (e.Searched && !e.Existed) {
-    look.Lines.push_back(name + ": missing");
+    look.Lines.push_back(UpdateLine(e));
+  } else {
+    look.Lines.push_back(name + (e.FailedCode != 0 ? Refusal(e) : ": " + Found(e)));
   }
 }
 
-// Every map that a run could draw, where it draws one: a missing one would
-// end that run with 2.
-void LookAtEveryMap(Look& look) {
-  std::vector<std::string> missing;
-  for (char letter = 'A'; letter <= 'H'; ++letter) {
-    std::string map = std::string("MAP-") + letter + ".VT";
-    std::vector<DirEntry> found;
-    if (Overlay::Behind().ListMatches(map, FileAttr::AnyFile, found) != 0 || found.empty()) missing.push_back(map);
-  }
-  if (missing.empty()) {
+// The maps tried in place of a draw: one that cannot be opened would end a
+// run that drew it, and the first of them from A to H is the look's status.
+void DescribeMaps(Look& look) {
+  if (MapsRefused.empty()) {
     look.Lines.push_back("star maps: MAP-A.VT to MAP-H.VT all there");
     return;
   }
-  look.Lines.push_back("star maps: " + Listed(missing) + (missing.size() == 1 ? " is" : " are") +
-                       " missing: a run that draws " + (missing.size() == 1 ? "it" : "one of them") +
-                       " ends with status 2");
-  look.CouldFail = true;
-  if (look.Status == 0) {
-    SayWhatFailed("draw a star map at random", Listed(missing) + (missing.size() == 1 ? " is" : " are") + " missing");
-    look.Status = DosError::FileNotFound;
+  std::vector<std::string> missing, unreadable, parts;
+  for (const MapRefusal& map : MapsRefused) {
+    (map.Code == DosError::FileNotFound ? missing : unreadable).push_back(map.Name);
+    look.Statuses.push_back(map.Code);
   }
+  if (!missing.empty()) parts.push_back(Listed(missing) + (missing.size() == 1 ? " is missing" : " are missing"));
+  if (!unreadable.empty()) parts.push_back(Listed(unreadable) + " cannot be opened");
+  look.Lines.push_back("star maps: " + parts[0] + (parts.size() > 1 ? ", " + parts[1] : "") + ": a run that draws " +
+                       (MapsRefused.size() == 1 ? "it" : "one of them") + " ends with status " +
+                       EitherOf(look.Statuses));
+  // A run that took the first map and failed there has said so itself.
+  const MapRefusal& first = MapsRefused.front();
+  if (look.Status == first.Code && first.Name == MapName.View()) return;
+  SayWhatFailed(first.What, first.Why);
+  look.Status = first.Code;
+  look.OwnFailure = true;
 }
 
 // The morale run's writes to the planet file that changed its bytes.
@@ -150,13 +223,16 @@ void Report(uint8_t status) {
   look.Status = status;
   for (const Overlay::Entry& e : Overlay::Entries()) Describe(e, look);
   DescribeMorale(look);
-  if (MapDrawnAtRandom) LookAtEveryMap(look);
+  if (MapsTried) DescribeMaps(look);
   std::vector<std::string> changed;
   for (const Overlay::Entry& e : Overlay::Entries())
     if (!Temporary(e.Name) && Overlay::Changed(e)) changed.push_back(e.Name);
   std::string last = "a run would change " + (changed.empty() ? std::string("nothing") : Listed(changed)) + ", and ";
-  last += look.CouldFail && status == 0 ? "end with status 0 or 2"
-                                        : "end with status " + std::to_string(static_cast<unsigned>(status));
+  // The status of the run that took the first map that opens, beside those
+  // of the runs that draw one that does not.
+  std::vector<unsigned> statuses = look.Statuses;
+  statuses.push_back(status);
+  last += "end with status " + EitherOf(statuses);
   look.Lines.push_back(last);
 
   std::string text;
@@ -164,24 +240,28 @@ void Report(uint8_t status) {
     text += line;
     text += Host::LineEnd;
   }
+  // The run's own failure line, where the look ends as the run did.
+  Overlay::ReleaseStandardError(!look.OwnFailure);
   const Host::Services& host = Overlay::Behind();
   uint8_t code = host.WriteStandardOutput(text.data(), text.size());
   if (code == 0) code = host.CloseStandardOutput();
   if (code != 0) {
     SayWhatFailed("write to standard output", Host::LastFailure.Reason);
     look.Status = code;
+    look.OwnFailure = true;
   }
   // A run that fails has said so; the look says what only the look found.
-  if (look.Status != status) WriteFailureLine(look.Status);
+  if (look.OwnFailure) WriteFailureLine(look.Status);
   if (look.Status == 0 && !changed.empty()) look.Status = 1;
   host.ExitProcess(look.Status);
 }
 
 }  // namespace
 
-bool LookAsked(int argc, char** argv) { return HostCommandTail(argc, argv) == "--check"; }
+bool LookAsked(int argc, char** argv) { return WordOnCommandLine(argc, argv, "--check"); }
 
 void StartLook() {
   Overlay::Install();
   Overlay::EndHook = Report;
+  ChooseMapHook = TryEveryMap;
 }

@@ -2,7 +2,8 @@
 // changes nothing.
 #pragma once
 
-// Whether the command line is exactly "--check".
+// Whether any word of the command line is "--check", wherever it stands: a
+// look at the run that the rest of the line would start.
 bool LookAsked(int argc, char** argv);
 // Puts the overlay in front of the host, so that the start-up and the morale
 // run that follow change nothing, and reports when they end.

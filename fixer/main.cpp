@@ -8,13 +8,13 @@
 #include "platform/runtime/start.h"
 
 int main(int argc, char** argv) {
-  // -C DIR: help and version answer without entering DIR; all else works
-  // in it.
-  TakeDirectoryArguments(argc, argv);
-  AnswerHelpOrVersion(argc, argv);
+  // The program's own options first: help and version answer without
+  // entering DIR; all else works in it.
+  TakeOwnOptions(argc, argv);
+  AnswerHelpOrVersion();
   EnterAskedDirectory(argc, argv);
-  // A look runs the same start-up and morale run, with every change kept in
-  // memory.
+  // A look (--check anywhere) runs the same start-up and morale run, with
+  // every change kept in memory.
   if (LookAsked(argc, argv)) StartLook();
   StartRunTime(argc, argv);
   RunStartUp();

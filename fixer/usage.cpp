@@ -15,12 +15,12 @@ namespace {
 // At most 79 columns, so that no console wraps a line.
 constexpr std::string_view UsageLines[] = {
     "Usage: moralfix [-C DIR] [/DEBUG] [/Dpath] [/Lbaud] [/G] [/Nn] [/An] [/R]",
-    "       moralfix [-C DIR] --check  |  moralfix --help | /? | --version",
+    "       moralfix [-C DIR] --check [switches] | moralfix --help | /? | --version",
     "Sets the morale of every planet in PLANETS.VT, the Vantorra game's planet",
     "file in the current directory, to 100, after the game's start-up has run.",
     "",
-    "  -C DIR   works in DIR as if started there (the first two arguments only)",
-    "  --check  says what a run would do and changes nothing: 0 nothing to do,",
+    "  -C DIR   works in DIR as if started there   (own options first, any order)",
+    "  --check  anywhere: what a run would do, changing nothing: 0 nothing to do,",
     "           1 a run would change files, else the status a run would end with",
     "Door switches (\"-\" for \"/\", letters in either case, the value right after",
     "the letter); any other argument is ignored:",
@@ -49,12 +49,9 @@ constexpr std::string_view UsageLines[] = {
 
 }  // namespace
 
-void AnswerHelpOrVersion(int argc, char** argv) {
-  // The tail as the door reads it, so that on Windows a quoted "--help" is
-  // the door's, as it is to DOS.
-  std::string tail = HostCommandTail(argc, argv);
-  if (tail == "--version") Print("moralfix " MORALFIX_VERSION + std::string(Host::LineEnd));
-  if (tail == "--help" || tail == "/?") {
+void AnswerHelpOrVersion() {
+  if (AnswerAsked() == OwnAnswer::Version) Print("moralfix " MORALFIX_VERSION + std::string(Host::LineEnd));
+  if (AnswerAsked() == OwnAnswer::Help) {
     std::string text;
     for (std::string_view line : UsageLines) {
       text += line;

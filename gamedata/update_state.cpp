@@ -6,7 +6,7 @@
 
 ShortString<8> MapName;
 int32_t UpdateNumber;
-bool MapDrawnAtRandom;
+MapChoice ChooseMapHook;
 uint8_t MapX[NumPlanets];
 uint8_t MapY[NumPlanets];
 
@@ -25,9 +25,12 @@ void LoadUpdateState() {
     UpdateNumber = 1;
   }
   if (MapName.empty()) {
-    const char letter = static_cast<char>('A' + Random(8));
-    MapName = Concat({"MAP-", std::string_view(&letter, 1), ".VT"});
-    MapDrawnAtRandom = true;
+    if (ChooseMapHook != nullptr) {
+      ChooseMapHook(MapName);
+    } else {
+      const char letter = static_cast<char>('A' + Random(8));
+      MapName = Concat({"MAP-", std::string_view(&letter, 1), ".VT"});
+    }
   }
   // The map is raw bytes read through the text reader one at a time: every
   // byte is a coordinate, and past the end of the file each reads as 26.

@@ -9,9 +9,11 @@
 
 extern ShortString<8> MapName;  // the star map file
 extern int32_t UpdateNumber;    // line 3 of UPDATE.VT; 1 without the file
-// Whether MapName was drawn at random, for a look that names every map a
-// run could draw.
-extern bool MapDrawnAtRandom;
+// Where no map is named: a slot that names one in place of the random draw
+// (the look's, so that every look at a directory says the same); empty for
+// a run, which draws.
+using MapChoice = void (*)(ShortString<8>& mapName);
+extern MapChoice ChooseMapHook;
 extern uint8_t MapX[NumPlanets];
 extern uint8_t MapY[NumPlanets];
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/host/ascii.h"
 #include "platform/host/dos_error.h"
@@ -66,84 +67,147 @@ Host::Handle Give(std::size_t entry, Host::Handle real) {
 
 // Made anew, or emptied: its bytes are the overlay's from now on.
 void MakeInMemory(Entry& e) {
+  e.Known = true;
   e.Memory = true;
-  e.Bytes.clear();
+  e.DiskEnd = 0;
   e.Writes.clear();
   e.Size = 0;
   e.WriteCount = 0;
   e.ChangedAt.clear();
+  e.LastRead.clear();
 }
 
-// Gone, as a replacement's new file is once renamed or abandoned: no bytes
-// of the overlay's, none of the disk's.
+// Gone, as a file deleted, or a replacement's new file once renamed or
+// abandoned: no bytes of the overlay's, none of the disk's.
 void Drop(Entry& e) {
   MakeInMemory(e);
-  e.Memory = false;
+  e.Deleted = true;
 }
 
-// The entry's bytes as the run sees them: the disk's under the overlay's
-// writes, or the overlay's own.
+// The first sight of the file on the disk, by a search or an open.
+void SeenOnDisk(Entry& e, int64_t size) {
+  if (e.Existed || e.Known || e.Created) return;
+  e.Existed = true;
+  e.SizeBefore = size;
+}
+
+// The size a search's entry gives, however wide the entry holds it.
+int64_t SizeInEntry(const DirEntry& entry) {
+  return static_cast<int64_t>(static_cast<std::make_unsigned_t<decltype(entry.Size)>>(entry.Size));
+}
+
+void Failed(Entry& e, const char* call, uint8_t code) {
+  if (code == 0 || e.FailedCode != 0) return;
+  e.FailedCall = call;
+  e.FailedCode = code;
+}
+
+// The entry's bytes from offset on, up to count and its size, as the run
+// sees them: zeros, the disk's bytes below DiskEnd over them, the run's
+// writes over those.
 uint8_t ReadEntry(const OpenOn& on, int64_t offset, char* buffer, std::size_t count, std::size_t& got) {
   const Entry& e = Names[on.Entry];
   got = 0;
   if (offset >= e.Size) return 0;
   std::size_t want = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(count), e.Size - offset));
-  if (e.Memory) {
-    std::memcpy(buffer, e.Bytes.data() + offset, want);
-    got = want;
-    return 0;
+  int64_t end = offset + static_cast<int64_t>(want);
+  std::memset(buffer, 0, want);
+  int64_t diskEnd = std::min(end, e.DiskEnd);
+  // The disk is asked only for what no single write of the run's covers.
+  auto covering = e.Writes.upper_bound(offset);
+  bool covered = covering != e.Writes.begin() &&
+                 std::prev(covering)->first + static_cast<int64_t>(std::prev(covering)->second.size()) >= diskEnd;
+  if (offset < diskEnd && on.Real >= 0 && !covered) {
+    std::size_t fromDisk = 0;
+    if (uint8_t code = Disk->ReadAt(on.Real, offset, buffer, static_cast<std::size_t>(diskEnd - offset), fromDisk);
+        code != 0)
+      return code;
   }
-  std::size_t fromDisk = 0;
-  if (uint8_t code = Disk->ReadAt(on.Real, offset, buffer, want, fromDisk); code != 0) return code;
-  // Past the end of the disk's file, a write further on leaves zeros between.
-  std::memset(buffer + fromDisk, 0, want - fromDisk);
-  for (const auto& [at, bytes] : e.Writes) {
-    int64_t from = std::max(at, offset);
-    int64_t to = std::min(at + static_cast<int64_t>(bytes.size()), offset + static_cast<int64_t>(want));
+  for (auto w = covering == e.Writes.begin() ? covering : std::prev(covering); w != e.Writes.end() && w->first < end;
+       ++w) {
+    int64_t from = std::max(w->first, offset);
+    int64_t to = std::min(w->first + static_cast<int64_t>(w->second.size()), end);
     if (from < to)
-      std::memcpy(buffer + (from - offset), bytes.data() + (from - at), static_cast<std::size_t>(to - from));
+      std::memcpy(buffer + (from - offset), w->second.data() + (from - w->first), static_cast<std::size_t>(to - from));
   }
   got = want;
   return 0;
 }
 
-uint8_t WriteEntry(const OpenOn& on, int64_t offset, const char* bytes, std::size_t count) {
-  Entry& e = Names[on.Entry];
+// Whether a write of these bytes at offset changes what the file holds.
+uint8_t WriteChanges(const OpenOn& on, int64_t offset, const char* bytes, std::size_t count, bool& changes) {
+  const Entry& e = Names[on.Entry];
   int64_t end = offset + static_cast<int64_t>(count);
+  changes = end > e.Size;
+  if (changes || count == 0) return 0;
+  int64_t seenEnd = e.LastReadAt + static_cast<int64_t>(e.LastRead.size());
+  if (offset >= e.LastReadAt && end <= seenEnd) {
+    changes = std::memcmp(e.LastRead.data() + (offset - e.LastReadAt), bytes, count) != 0;
+    return 0;
+  }
   std::string before(count, '\0');
   std::size_t got = 0;
   if (uint8_t code = ReadEntry(on, offset, before.data(), count, got); code != 0) return code;
-  ++e.WriteCount;
-  if (got != count || std::memcmp(before.data(), bytes, count) != 0) e.ChangedAt.push_back(offset);
-  if (e.Memory) {
-    if (static_cast<int64_t>(e.Bytes.size()) < end) e.Bytes.resize(static_cast<std::size_t>(end), '\0');
-    std::memcpy(e.Bytes.data() + offset, bytes, count);
-  } else {
-    // One write over the disk's file, merged with those it overlaps.
-    int64_t from = offset, to = end;
-    for (const auto& [at, old] : e.Writes)
-      if (at <= to && at + static_cast<int64_t>(old.size()) >= from) {
-        from = std::min(from, at);
-        to = std::max(to, at + static_cast<int64_t>(old.size()));
-      }
-    std::string merged(static_cast<std::size_t>(to - from), '\0');
-    e.Size = std::max(e.Size, to);
-    if (uint8_t code = ReadEntry(on, from, merged.data(), merged.size(), got); code != 0) return code;
-    std::memcpy(merged.data() + (offset - from), bytes, count);
-    for (auto it = e.Writes.begin(); it != e.Writes.end();)
-      it = it->first >= from && it->first < to ? e.Writes.erase(it) : std::next(it);
-    e.Writes[from] = std::move(merged);
-  }
-  e.Size = std::max(e.Size, end);
+  changes = std::memcmp(before.data(), bytes, count) != 0;
   return 0;
 }
 
-// The first sight of a file on the disk.
-void SeenOnDisk(Entry& e, int64_t size) {
-  if (e.Existed || e.Memory || e.Created) return;
-  e.Existed = true;
-  e.SizeBefore = size;
-  if (e.Writes.empty()) e.Size = size;
+uint8_t WriteEntry(const OpenOn& on, int64_t offset, const char* bytes, std::size_t count) {
+  bool changes = false;
+  if (uint8_t code = WriteChanges(on, offset, bytes, count, changes); code != 0) return code;
+  Entry& e = Names[on.Entry];
+  ++e.WriteCount;
+  if (changes) e.ChangedAt.push_back(offset);
+  if (count == 0) return 0;
+  int64_t end = offset + static_cast<int64_t>(count);
+  auto first = e.Writes.upper_bound(offset);
+  if (first != e.Writes.begin() &&
+      std::prev(first)->first + static_cast<int64_t>(std::prev(first)->second.size()) >= offset)
+    --first;
+  auto last = first;
+  while (last != e.Writes.end() && last->first <= end) ++last;
+  if (first != last && first->first <= offset && std::next(first) == last) {
+    // Within one write or running on from it, as the planet loop's writes
+    // do: that one grows in place.
+    std::string& run = first->second;
+    std::size_t at = static_cast<std::size_t>(offset - first->first);
+    if (run.size() < at + count) run.resize(at + count);
+    std::memcpy(run.data() + at, bytes, count);
+  } else {
+    // The write and every write it overlaps or touches become one: together
+    // they cover one span without a gap.
+    int64_t from = offset, to = end;
+    for (auto w = first; w != last; ++w) {
+      from = std::min(from, w->first);
+      to = std::max(to, w->first + static_cast<int64_t>(w->second.size()));
+    }
+    std::string merged(static_cast<std::size_t>(to - from), '\0');
+    for (auto w = first; w != last; ++w)
+      std::memcpy(merged.data() + (w->first - from), w->second.data(), w->second.size());
+    std::memcpy(merged.data() + (offset - from), bytes, count);
+    e.Writes.erase(first, last);
+    e.Writes.emplace(from, std::move(merged));
+  }
+  e.Size = std::max(e.Size, end);
+  // What the run last read, as it is after the write.
+  int64_t seenEnd = e.LastReadAt + static_cast<int64_t>(e.LastRead.size());
+  int64_t a = std::max(offset, e.LastReadAt), b = std::min(end, seenEnd);
+  if (a < b) std::memcpy(e.LastRead.data() + (a - e.LastReadAt), bytes + (a - offset), static_cast<std::size_t>(b - a));
+  return 0;
+}
+
+// A new end: what lies past it is gone, and a file made longer reads zeros
+// past its old end.
+void TruncateEntry(Entry& e, int64_t size) {
+  e.DiskEnd = std::min(e.DiskEnd, size);
+  for (auto w = e.Writes.lower_bound(size); w != e.Writes.end();) w = e.Writes.erase(w);
+  if (auto w = e.Writes.lower_bound(size); w != e.Writes.begin()) {
+    --w;
+    if (w->first + static_cast<int64_t>(w->second.size()) > size)
+      w->second.resize(static_cast<std::size_t>(size - w->first));
+  }
+  e.Size = size;
+  e.LastRead.clear();
 }
 
 // Whether the host would let the file on the disk be written (not missing,
@@ -166,32 +230,46 @@ uint8_t WriteRefused(std::string_view dosName) {
 
 uint8_t OpenFile(std::string_view dosName, bool forWriting, Host::Handle& handle) {
   std::size_t i = Meet(dosName);
-  Entry& e = Names[i];
-  if (e.Deleted || (e.Created && !e.Memory)) return Missing();
-  if (e.Memory) {
+  if (Names[i].Deleted) return Missing();
+  if (Names[i].Memory) {
     handle = Give(i, -1);
     return 0;
   }
   Host::Handle real = -1;
-  if (uint8_t code = Disk->OpenFile(dosName, forWriting, real); code != 0) return code;
   int64_t size = 0;
-  if (uint8_t code = Disk->SizeOf(real, size); code != 0) {
-    Disk->CloseFile(real);
+  uint8_t code = Disk->OpenFile(dosName, forWriting, real);
+  // The size of the disk's file counts once: the overlay holds it after.
+  if (code == 0 && !Names[i].Known) {
+    code = Disk->SizeOf(real, size);
+    if (code != 0) Disk->CloseFile(real);
+  }
+  Entry& e = Names[i];
+  if (code != 0) {
+    Failed(e, forWriting ? "open it for writing" : "open it", code);
     return code;
   }
-  Names[i].Opened = true;
-  SeenOnDisk(Names[i], size);
+  e.Opened = true;
+  SeenOnDisk(e, size);
+  if (!e.Known) {
+    e.Known = true;
+    e.DiskEnd = e.Size = size;
+  }
   handle = Give(i, real);
   return 0;
 }
 
 uint8_t CreateFile(std::string_view dosName, Host::Handle& handle) {
   std::size_t i = Meet(dosName);
-  if (!Names[i].Memory && !Names[i].Deleted) {
-    if (uint8_t code = WriteRefused(dosName); code != 0) return code;
-  }
   Entry& e = Names[i];
-  bool there = e.Memory || (e.Existed && !e.Deleted);
+  if (!e.Memory && !e.Deleted) {
+    uint8_t code = OpenForWriting(dosName);
+    if (code == 0) SeenOnDisk(e, 0);
+    else if (code != DosError::FileNotFound) {
+      Failed(e, "create it", code);
+      return code;
+    }
+  }
+  bool there = (e.Memory && !e.Deleted) || (e.Existed && !e.Deleted);
   MakeInMemory(e);
   e.Deleted = false;
   if (!there && !e.Existed) e.Created = true;
@@ -203,7 +281,16 @@ uint8_t CreateFile(std::string_view dosName, Host::Handle& handle) {
 uint8_t ReadAt(Host::Handle handle, int64_t offset, void* buffer, std::size_t count, std::size_t& got) {
   auto it = Handles.find(handle);
   if (it == Handles.end()) return Disk->ReadAt(handle, offset, buffer, count, got);
-  return ReadEntry(it->second, offset, static_cast<char*>(buffer), count, got);
+  Entry& e = Names[it->second.Entry];
+  e.Read = true;
+  uint8_t code = ReadEntry(it->second, offset, static_cast<char*>(buffer), count, got);
+  if (code != 0) {
+    Failed(e, "read it", code);
+    return code;
+  }
+  e.LastReadAt = offset;
+  e.LastRead.assign(static_cast<const char*>(buffer), got);
+  return 0;
 }
 
 uint8_t WriteAt(Host::Handle handle, int64_t offset, const void* buffer, std::size_t count, std::size_t& put) {
@@ -211,7 +298,10 @@ uint8_t WriteAt(Host::Handle handle, int64_t offset, const void* buffer, std::si
   auto it = Handles.find(handle);
   // Nothing the overlay did not open is written either.
   if (it == Handles.end()) return Missing();
-  if (uint8_t code = WriteEntry(it->second, offset, static_cast<const char*>(buffer), count); code != 0) return code;
+  if (uint8_t code = WriteEntry(it->second, offset, static_cast<const char*>(buffer), count); code != 0) {
+    Failed(Names[it->second.Entry], "write it", code);
+    return code;
+  }
   put = count;
   return 0;
 }
@@ -228,12 +318,7 @@ uint8_t Truncate(Host::Handle handle, int64_t size) {
   if (it == Handles.end()) return Missing();
   Entry& e = Names[it->second.Entry];
   if (size == e.Size) return 0;
-  if (size < e.Size) {
-    // What lies past the new end is gone: a write from the end on.
-    if (e.Memory) e.Bytes.resize(static_cast<std::size_t>(size));
-    for (auto w = e.Writes.begin(); w != e.Writes.end();) w = w->first >= size ? e.Writes.erase(w) : std::next(w);
-  }
-  e.Size = size;
+  TruncateEntry(e, size);
   e.ChangedAt.push_back(size);
   return 0;
 }
@@ -253,17 +338,22 @@ uint8_t DeleteFile(std::string_view dosName) {
   if (Names[i].Deleted) return Missing();
   // The disk says whether the file is there, and whether it may go.
   if (!Names[i].Memory) {
-    if (uint8_t code = OpenForWriting(dosName); code != 0) return code;
+    if (uint8_t code = OpenForWriting(dosName); code != 0) {
+      Failed(Names[i], "delete it", code);
+      return code;
+    }
   }
   Drop(Names[i]);
-  Names[i].Deleted = true;
   return 0;
 }
 
 uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Host::Handle& handle) {
   // What the host would refuse (a link of another user's, a disk that is
   // not mounted, a directory the run may not write) it refuses here too.
-  if (uint8_t code = Disk->CheckReplacement(newName, oldName); code != 0) return code;
+  if (uint8_t code = Disk->CheckReplacement(newName, oldName); code != 0) {
+    Failed(Names[Meet(oldName)], "create it", code);
+    return code;
+  }
   std::size_t i = Meet(newName);
   MakeInMemory(Names[i]);
   Names[i].Deleted = false;
@@ -281,16 +371,21 @@ uint8_t FinishReplacement(Host::Handle handle) {
   std::size_t o = Meet(PendingOld);
   // A read-only old file is not replaced, as the host would refuse it.
   if (!Names[o].Memory) {
-    if (uint8_t code = WriteRefused(PendingOld); code != 0) return code;
+    if (uint8_t code = WriteRefused(PendingOld); code != 0) {
+      Drop(Names[PendingEntry]);
+      Failed(Names[o], "replace it", code);
+      return code;
+    }
   }
   Entry& temp = Names[PendingEntry];
   Entry& old = Names[o];
-  bool there = old.Memory || (old.Existed && !old.Deleted);
-  std::string bytes = std::move(temp.Bytes);
+  bool there = (old.Memory && !old.Deleted) || (old.Existed && !old.Deleted);
+  std::map<int64_t, std::string> writes = std::move(temp.Writes);
+  int64_t size = temp.Size;
   Drop(temp);
   MakeInMemory(old);
-  old.Bytes = std::move(bytes);
-  old.Size = static_cast<int64_t>(old.Bytes.size());
+  old.Writes = std::move(writes);
+  old.Size = size;
   old.Deleted = false;
   if (there) old.Replaced = true;
   else old.Created = true;
@@ -304,28 +399,41 @@ void AbandonReplacement() {
 }
 
 uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries) {
-  if (uint8_t code = Disk->ListMatches(pattern, attrMask, entries); code != 0) return code;
+  if (uint8_t code = Disk->ListMatches(pattern, attrMask, entries); code != 0) {
+    if (!HasWildcards(pattern)) Failed(Names[Meet(pattern)], "search for it", code);
+    return code;
+  }
   bool plain = !HasWildcards(pattern);
   if (plain) {
-    std::size_t i = Meet(pattern);
-    Names[i].Searched = true;
-    if (!entries.empty()) SeenOnDisk(Names[i], static_cast<uint32_t>(entries.front().Size));
+    Entry& e = Names[Meet(pattern)];
+    for (const DirEntry& entry : entries) {
+      if (entry.Attr == FileAttr::Directory) continue;
+      if (!e.FoundBySearch) {
+        e.FoundBySearch = true;
+        e.SearchedSize = SizeInEntry(entry);
+      }
+      SeenOnDisk(e, SizeInEntry(entry));
+      break;
+    }
+    e.Searched = true;
   }
   // The disk's entries as the overlay has them now, and those it made.
   std::vector<DirEntry> seen;
   for (DirEntry& entry : entries) {
     const Entry* e = Find(plain ? pattern : std::string_view(entry.Name));
-    if (e != nullptr && (e->Deleted || (!e->Memory && e->Created))) continue;
-    if (e != nullptr && (e->Memory || !e->Writes.empty())) entry.Size = static_cast<int32_t>(e->Size);
+    if (e != nullptr && e->Deleted) continue;
+    if (e != nullptr && e->Known) entry.Size = static_cast<decltype(entry.Size)>(e->Size);
     seen.push_back(entry);
   }
   for (const Entry& e : Names) {
-    if (!e.Memory || e.Existed || e.Replaced) continue;
+    if (!e.Memory || e.Deleted) continue;
+    // A search yields names without their directory.
+    std::string base = e.Name.substr(e.Name.find_last_of("\\/") + 1);
     bool matches = plain ? Key(pattern) == e.Name : WildcardMatch(pattern, e.Name);
-    bool listed = false;
-    for (const DirEntry& entry : seen) listed = listed || Key(entry.Name) == e.Name;
+    bool listed = plain && !seen.empty();
+    for (const DirEntry& entry : seen) listed = listed || Key(entry.Name) == base;
     if (matches && !listed && FoundUnderMask(FileAttr::Archive, attrMask))
-      seen.push_back({FileAttr::Archive, static_cast<int32_t>(e.Size), e.Name});
+      seen.push_back({FileAttr::Archive, static_cast<decltype(DirEntry::Size)>(e.Size), base});
   }
   entries = std::move(seen);
   return 0;
@@ -335,18 +443,21 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
 uint8_t WriteStandardOutput(const char*, std::size_t) { return 0; }
 uint8_t CloseStandardOutput() { return 0; }
 
-// The run's failure line goes out as the run's would; its run-time error
-// line, which names a place in the program, does not.
+// The run's failure line is held for the look, which writes it where the
+// look ends as the run did; its run-time error line, which names a place
+// in the program, is dropped.
+std::string HeldError;
+bool ErrorReleased;
 void WriteStandardError(std::string_view text) {
-  if (text.rfind("Runtime error ", 0) == 0) return;
-  Disk->WriteStandardError(text);
+  if (ErrorReleased) Disk->WriteStandardError(text);
+  else if (text.rfind("Runtime error ", 0) != 0) HeldError += text;
 }
 
 // Nothing beeps, and the look waits for nothing but the directory's lock.
 void Tone(uint16_t, uint16_t) {}
 void Sleep(uint16_t) {}
 
-std::string CommandTail(int, char**, int) { return {}; }
+std::string CommandTail(int argc, char** argv, int skip) { return Disk->CommandTail(argc, argv, skip); }
 uint8_t EnterDirectory(const char* path) { return Disk->EnterDirectory(path); }
 uint8_t CheckReplacement(std::string_view newName, std::string_view oldName) {
   return Disk->CheckReplacement(newName, oldName);
@@ -378,8 +489,20 @@ const Host::Services Layer = {
 }  // namespace
 
 void Install() {
+  HeldError.clear();
+  ErrorReleased = false;
+  Names.clear();
+  Handles.clear();
+  Pending = false;
   Disk = Host::Vfs;
   Host::Vfs = &Layer;
+}
+
+void Remove() {
+  Host::Vfs = Disk;
+  Names.clear();
+  Handles.clear();
+  Pending = false;
 }
 
 const std::vector<Entry>& Entries() { return Names; }
@@ -389,8 +512,14 @@ const Entry* Find(std::string_view dosName) {
   return i < Names.size() ? &Names[i] : nullptr;
 }
 
-bool Changed(const Entry& e) { return e.Created || e.Replaced || e.Deleted || !e.ChangedAt.empty(); }
+bool Changed(const Entry& e) { return e.Created || e.Replaced || (e.Deleted && e.Existed) || !e.ChangedAt.empty(); }
 
 const Host::Services& Behind() { return *Disk; }
+
+void ReleaseStandardError(bool writeHeld) {
+  if (writeHeld && !HeldError.empty()) Disk->WriteStandardError(HeldError);
+  HeldError.clear();
+  ErrorReleased = true;
+}
 
 }  // namespace Overlay

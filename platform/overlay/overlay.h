@@ -23,30 +23,48 @@ namespace Overlay {
 // program gave it (upper case: DOS names are).
 struct Entry {
   std::string Name;
+  // What the run's calls on the name found, for the look's lines.
   bool Searched = false;  // a directory search asked for it
-  bool Opened = false;    // opened as an existing file
-  bool Existed = false;   // there before the run, as far as the run saw
-  int64_t SizeBefore = 0;
-  bool Created = false;   // made by the run where there was none
-  bool Replaced = false;  // the finished new file of a replacement took its place
-  bool Deleted = false;
-  // The bytes the run gave it where it made or replaced it (Memory), or its
-  // writes over the file on the disk, by offset.
+  bool FoundBySearch = false;
+  int64_t SearchedSize = 0;  // the size the first search that found it gave
+  bool Opened = false;       // opened as an existing file
+  bool Read = false;         // read through a handle the run opened on it
+  bool Existed = false;      // there before the run, as far as the run saw
+  int64_t SizeBefore = 0;    // from the call that first saw it: a search's entry or the open file's size
+  bool Created = false;      // made by the run where there was none
+  bool Replaced = false;     // the finished new file of a replacement took its place
+  bool Deleted = false;      // gone: deleted, or a replacement's new file once renamed or abandoned
+  // The first call on the name that failed ("open it for writing",
+  // "create it", ...), and its code.
+  std::string FailedCall;
+  uint8_t FailedCode = 0;
+
+  // The file's bytes as the run sees them: those it wrote (Writes, runs of
+  // bytes by offset, none overlapping or touching another), over the disk's
+  // bytes below DiskEnd, over zeros, up to Size. A file the run made or
+  // emptied (Memory) has no disk's bytes under it.
+  bool Known = false;  // its bytes are the overlay's to tell: opened or made
   bool Memory = false;
-  std::string Bytes;
+  int64_t DiskEnd = 0;
   std::map<int64_t, std::string> Writes;
-  int64_t Size = 0;  // as the run sees it now
+  int64_t Size = 0;
   // Its writes since it was last made or replaced, and the offsets of those
-  // that changed its bytes, in order.
+  // that changed its bytes (or its size), in order.
   std::size_t WriteCount = 0;
   std::vector<int64_t> ChangedAt;
+  // The bytes of the run's last read on it, so that a write over what was
+  // just read is compared without reading the disk again.
+  int64_t LastReadAt = 0;
+  std::string LastRead;
 };
 
-// Puts the overlay in front of the table the program calls through. The
-// command tail is empty from then on (a look is that of a run without door
-// switches), no tone sounds, and the run's console output and run-time
-// error line are kept back; its failure line goes out as it is.
+// Puts the overlay in front of the table the program calls through, with
+// nothing held yet. No tone sounds from then on, the run's console output
+// and run-time error line are kept back, and its failure line is held.
 void Install();
+// Puts the table back as it was, forgetting what the overlay held (for
+// tests).
+void Remove();
 
 // The names the run met, in the order it first met them.
 const std::vector<Entry>& Entries();
@@ -58,6 +76,10 @@ bool Changed(const Entry& entry);
 // The table that stands behind the overlay: the host's own, for the look's
 // report and its questions.
 const Host::Services& Behind();
+
+// Writes the run's failure line as it was held (or drops it, where the look
+// ends otherwise than the run), and lets every later line through.
+void ReleaseStandardError(bool writeHeld);
 
 // Called instead of the end of the process, with the status the run ended
 // with; it reports, and ends the process itself.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/host/dos_error.h"
 #include "platform/host/host.h"
 #include "platform/runtime/run_time.h"
 
@@ -12,28 +13,108 @@ std::string ProgramName;
 const char* ProgramArgument;
 bool ProgramNameKnown;
 std::vector<std::string> Arguments;
-// The arguments taken from the front of the command line: -C and its DIR.
+// The options taken from the front of the command line.
 int ArgumentsTaken;
+std::vector<std::string> Directories;
+bool DirectoryMissing;  // a -C with no word after it, or an empty one
+OwnAnswer Answer;
+
+// Whether argument i is the option as typed: on Windows, where the tail is
+// the command line as typed, "-C" in quotes is the door's word.
+bool IsOption(int argc, char** argv, int i, std::string_view option) {
+  if (std::string_view(argv[i]) != option) return false;
+  std::string tail = Host::Vfs->CommandTail(argc, argv, i - 1);
+  return tail.compare(0, option.size(), option) == 0 &&
+         (tail.size() == option.size() || static_cast<uint8_t>(tail[option.size()]) <= 32);
+}
+
+OwnAnswer AnswerOption(int argc, char** argv, int i) {
+  if (IsOption(argc, argv, i, "--help") || IsOption(argc, argv, i, "/?")) return OwnAnswer::Help;
+  if (IsOption(argc, argv, i, "--version")) return OwnAnswer::Version;
+  return OwnAnswer::None;
+}
+
+// Takes the options from the front, help and version among them only where
+// answers are taken; returns how many of those it met.
+int TakeFront(int argc, char** argv, bool answers) {
+  Directories.clear();
+  DirectoryMissing = false;
+  Answer = OwnAnswer::None;
+  int met = 0;
+  int i = 1;
+  while (i < argc) {
+    if (IsOption(argc, argv, i, "-C")) {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        DirectoryMissing = true;
+        i = argc;
+        break;
+      }
+      Directories.emplace_back(argv[i + 1]);
+      i += 2;
+    } else if (IsOption(argc, argv, i, "--check")) {
+      ++i;
+    } else if (OwnAnswer a = answers ? AnswerOption(argc, argv, i) : OwnAnswer::None; a != OwnAnswer::None) {
+      Answer = a;
+      ++met;
+      ++i;
+    } else {
+      break;
+    }
+  }
+  ArgumentsTaken = i - 1;
+  return met;
+}
+
+bool HoldsWord(std::string_view text, std::string_view word) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && static_cast<uint8_t>(text[i]) <= 32) ++i;
+    std::size_t start = i;
+    while (i < text.size() && static_cast<uint8_t>(text[i]) > 32) ++i;
+    if (i > start && text.substr(start, i - start) == word) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-void TakeDirectoryArguments(int argc, char** argv) {
-  ArgumentsTaken = 0;
-  if (argc < 3 || std::string_view(argv[1]) != "-C") return;
-  // On Windows the tail is as typed: "-C" in quotes is no -C.
-  std::string tail = Host::Vfs->CommandTail(argc, argv, 0);
-  if (tail.size() > 2 && tail.compare(0, 2, "-C") == 0 && static_cast<uint8_t>(tail[2]) <= 32) ArgumentsTaken = 2;
+void TakeOwnOptions(int argc, char** argv) {
+  // Help or version answer only as the one word beside -C DIR, with no look
+  // asked; else they are the door's, as any other word. A -C without its
+  // directory among them holds either way: it ends the run.
+  int answers = TakeFront(argc, argv, true);
+  if (DirectoryMissing) {
+    Answer = OwnAnswer::None;
+    return;
+  }
+  if (answers != 1 || ArgumentsTaken != argc - 1 || WordOnCommandLine(argc, argv, "--check"))
+    TakeFront(argc, argv, false);
+}
+
+OwnAnswer AnswerAsked() { return Answer; }
+
+bool WordOnCommandLine(int argc, char** argv, std::string_view word) {
+  for (int i = 1; i < argc; ++i)
+    if (HoldsWord(argv[i], word)) return true;
+  return HoldsWord(Host::Vfs->CommandTail(argc, argv, 0), word);
 }
 
 std::string HostCommandTail(int argc, char** argv) { return Host::Vfs->CommandTail(argc, argv, ArgumentsTaken); }
 
 void EnterAskedDirectory(int argc, char** argv) {
-  if (ArgumentsTaken == 0) return;
+  if (DirectoryMissing) {
+    SayWhatFailed("enter the game directory", "no directory given after -C");
+    RunError(DosError::PathNotFound);
+  }
+  if (Directories.empty()) return;
   // The program's own path first, where it may depend on where it started.
   ProgramName = Host::Vfs->ProgramPath(argc > 0 ? argv[0] : nullptr);
   ProgramNameKnown = true;
-  if (uint8_t code = Host::Vfs->EnterDirectory(argv[2]); code != 0) {
-    SayWhatFailed("enter the game directory " + std::string(argv[2]), Host::LastFailure.Reason);
-    RunError(code);
+  for (const std::string& directory : Directories) {
+    if (uint8_t code = Host::Vfs->EnterDirectory(directory.c_str()); code != 0) {
+      SayWhatFailed("enter the game directory " + directory, Host::LastFailure.Reason);
+      RunError(code);
+    }
   }
 }
 
@@ -54,7 +135,7 @@ void SetCommandTail(std::string_view tail, std::string_view programPath) {
 
 void SetCommandLine(int argc, char** argv) {
   // A path found before the directory was entered holds.
-  bool known = ProgramNameKnown && ArgumentsTaken > 0;
+  bool known = ProgramNameKnown && !Directories.empty();
   std::string name = ProgramName;
   SetCommandTail(HostCommandTail(argc, argv), name);
   ProgramArgument = argc > 0 ? argv[0] : nullptr;

@@ -18,6 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const std::string FaultRunPath = ProgramUnderTest("FAULT_RUN_PATH", FAULT_RUN_PATH);
+
 // Every entry of the directory with its kind, size, mode, owner, times and
 // bytes: a look must leave each as it was, to the time stamp.
 std::string Listing(const TempDir& dir) {
@@ -60,8 +62,7 @@ struct Kind {
   const char* Name;
   void (*Lay)(const TempDir&);
   int Status;
-  std::string Out;  // "" where only the last line is checked
-  std::string LastLine;
+  std::string Out;  // the whole of standard output
 };
 
 const std::string Fixed =
@@ -79,7 +80,7 @@ const Kind Kinds[] = {
        WriteGameFiles(d);
        d.Write("PLANETS.VT", PlanetsWithMorale({}));
      },
-     0, Fixed, ""},
+     0, Fixed},
     {"planets not at 100",
      [](const TempDir& d) {
        WriteGameFiles(d);
@@ -92,51 +93,111 @@ const Kind Kinds[] = {
      "VANTORRA.CFG: read\n"
      "UPDATE.VT: day 12, star map MAP-A.VT (read)\n"
      "morale: 3 of 100 planets not at 100 (planets 4, 51, 100): a run sets them to 100\n"
-     "a run would change PLANETS.VT, and end with status 0\n",
-     ""},
+     "a run would change PLANETS.VT, and end with status 0\n"},
     {"every older format, no ALLIES.DAT", [](const TempDir& d) { LayOldGame(d); }, 1,
      "ALLIES.DAT: missing: a run creates it\n"
      "USERS.VT: older format (6,400 bytes): a run converts it to the current one\n"
      "PLANETS.VT: older format (1,000 bytes): a run converts it to the current one\n"
      "VANTORRA.CFG: read\n"
-     "UPDATE.VT: day 12, star map MAP-A.VT (read)\n",
-     "a run would change ALLIES.DAT, USERS.VT and PLANETS.VT, and end with status 0"},
+     "UPDATE.VT: day 12, star map MAP-A.VT (read)\n"
+     "morale: 99 of 100 planets not at 100 (planets 1-81, 83-100): a run sets them to 100\n"
+     "a run would change ALLIES.DAT, USERS.VT and PLANETS.VT, and end with status 0\n"},
     {"no VANTORRA.CFG",
      [](const TempDir& d) {
        WriteGameFiles(d);
        d.Write("PLANETS.VT", PlanetsWithMorale({}));
        fs::remove(d / "VANTORRA.CFG");
      },
-     99, "", "a run would change nothing, and end with status 99"},
-    {"no PLANETS.VT", [](const TempDir& d) { WriteGameFiles(d); }, 99, "",
-     "a run would change nothing, and end with status 99"},
+     99,
+     "ALLIES.DAT: read\n"
+     "USERS.VT: missing\n"
+     "PLANETS.VT: current format, 100 planets\n"
+     "VANTORRA.CFG: missing\n"
+     "a run would change nothing, and end with status 99\n"},
+    {"no PLANETS.VT", [](const TempDir& d) { WriteGameFiles(d); }, 99,
+     "ALLIES.DAT: read\n"
+     "USERS.VT: missing\n"
+     "PLANETS.VT: missing\n"
+     "VANTORRA.CFG: read\n"
+     "UPDATE.VT: day 12, star map MAP-A.VT (read)\n"
+     "a run would change nothing, and end with status 99\n"},
     {"no star map",
      [](const TempDir& d) {
        WriteGameFiles(d);
        d.Write("PLANETS.VT", PlanetsWithMorale({}));
        fs::remove(d / "MAP-A.VT");
      },
-     2, "", "a run would change nothing, and end with status 2"},
+     2,
+     "ALLIES.DAT: read\n"
+     "USERS.VT: missing\n"
+     "PLANETS.VT: current format, 100 planets\n"
+     "VANTORRA.CFG: read\n"
+     "UPDATE.VT: day 12, star map MAP-A.VT (missing)\n"
+     "a run would change nothing, and end with status 2\n"},
     {"a bad UPDATE.VT",
      [](const TempDir& d) {
        WriteGameFiles(d);
        d.Write("PLANETS.VT", PlanetsWithMorale({}));
        d.Write("UPDATE.VT", "x1\r\nMAP-A.VT\r\n3\r\n");
      },
-     106, "", "a run would change nothing, and end with status 106"},
+     106,
+     "ALLIES.DAT: read\n"
+     "USERS.VT: missing\n"
+     "PLANETS.VT: current format, 100 planets\n"
+     "VANTORRA.CFG: read\n"
+     "UPDATE.VT: read: a run stops in it\n"
+     "a run would change nothing, and end with status 106\n"},
     {"a short PLANETS.VT",
      [](const TempDir& d) {
        WriteGameFiles(d);
        d.Write("PLANETS.VT", PlanetFileBytes(100).substr(0, 25000));
      },
-     100, "", "a run would change PLANETS.VT, and end with status 100"},
-    {"an empty directory", [](const TempDir&) {}, 99, "", "a run would change ALLIES.DAT, and end with status 99"},
+     100,
+     "ALLIES.DAT: read\n"
+     "USERS.VT: missing\n"
+     "PLANETS.VT: current format, 97 planets and a part of one\n"
+     "VANTORRA.CFG: read\n"
+     "UPDATE.VT: day 12, star map MAP-A.VT (read)\n"
+     "morale: 97 of 97 planets not at 100 (planets 1-97): a run sets them to 100\n"
+     "a run would change PLANETS.VT, and end with status 100\n"},
+    {"an empty directory", [](const TempDir&) {}, 99,
+     "ALLIES.DAT: missing: a run creates it\n"
+     "USERS.VT: missing\n"
+     "PLANETS.VT: missing\n"
+     "VANTORRA.CFG: missing\n"
+     "a run would change ALLIES.DAT, and end with status 99\n"},
     {"a read-only USERS.VT of the older format",
      [](const TempDir& d) {
        LayOldGame(d);
-       fs::permissions(d / "USERS.VT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       d.MakeReadOnly("USERS.VT");
      },
-     5, "", "a run would change ALLIES.DAT, and end with status 5"},
+     5,
+     "ALLIES.DAT: missing: a run creates it\n"
+     "USERS.VT: older format (6,400 bytes): a run begins to convert it and stops\n"
+     "a run would change ALLIES.DAT, and end with status 5\n"},
+    {"a read-only PLANETS.VT of the older format",
+     [](const TempDir& d) {
+       LayOldGame(d);
+       d.MakeReadOnly("PLANETS.VT");
+     },
+     5,
+     "ALLIES.DAT: missing: a run creates it\n"
+     "USERS.VT: older format (6,400 bytes): a run converts it to the current one\n"
+     "PLANETS.VT: older format (1,000 bytes): a run begins to convert it and stops\n"
+     "a run would change ALLIES.DAT and USERS.VT, and end with status 5\n"},
+    {"a read-only PLANETS.VT",
+     [](const TempDir& d) {
+       WriteGameFiles(d);
+       d.Write("PLANETS.VT", PlanetsWithMorale({}));
+       d.MakeReadOnly("PLANETS.VT");
+     },
+     5,
+     "ALLIES.DAT: read\n"
+     "USERS.VT: missing\n"
+     "PLANETS.VT: current format, 100 planets: a run cannot open it for writing\n"
+     "VANTORRA.CFG: read\n"
+     "UPDATE.VT: day 12, star map MAP-A.VT (read)\n"
+     "a run would change nothing, and end with status 5\n"},
 };
 
 class LookAtAGame : public ::testing::TestWithParam<Kind> {};
@@ -151,16 +212,7 @@ TEST_P(LookAtAGame, SaysWhatARunWouldDoAndChangesNothing) {
   RunResult look = RunProgram(MoralfixPath, {"--check"}, dir.Path);
   EXPECT_EQ(look.Status, kind.Status) << look.Out << look.Err;
   EXPECT_EQ(Listing(dir), before);
-  if (!kind.Out.empty() && kind.LastLine.empty()) {
-    EXPECT_EQ(look.Out, kind.Out);
-  } else if (!kind.Out.empty()) {
-    EXPECT_EQ(look.Out.rfind(kind.Out, 0), 0u) << look.Out;
-  }
-  if (!kind.LastLine.empty()) {
-    std::string out = look.Out;
-    ASSERT_GT(out.size(), kind.LastLine.size()) << out;
-    EXPECT_EQ(out.substr(out.size() - kind.LastLine.size() - 1), kind.LastLine + "\n") << out;
-  }
+  EXPECT_EQ(look.Out, kind.Out);
   // A status of a failing run comes with the run's failure line and no
   // run-time error line; a 1 for a change, or 0, with nothing.
   if (kind.Status > 1) {
@@ -211,6 +263,183 @@ TEST(LookAtAGame, AMapDrawnAtRandomIsLookedForAmongAllEight) {
       EXPECT_NE(look.Out.find("star maps: MAP-D.VT is missing"), std::string::npos) << look.Out;
       EXPECT_NE(look.Err.find("MAP-D.VT"), std::string::npos) << look.Err;
     }
+  }
+}
+
+// The look at a game that needs every conversion, with or without the log.
+std::string LookAtTheOldGame(bool debug) {
+  return std::string(
+             "ALLIES.DAT: missing: a run creates it\n"
+             "USERS.VT: older format (6,400 bytes): a run converts it to the current one\n"
+             "PLANETS.VT: older format (1,000 bytes): a run converts it to the current one\n"
+             "VANTORRA.CFG: read\n"
+             "UPDATE.VT: day 12, star map MAP-A.VT (read)\n"
+             "morale: 99 of 100 planets not at 100 (planets 1-81, 83-100): a run sets them to 100\n"
+             "a run would change ") +
+         (debug ? "DEBUG.LOG, " : "") + "ALLIES.DAT, USERS.VT and PLANETS.VT, and end with status 0\n";
+}
+
+// --check anywhere on the command line is a look at the run the rest of it
+// would start, door switches and -C DIR included: the game, and the
+// directory the look was typed in, stay as they were to the time stamp,
+// and the look tells what that run does.
+TEST(LookAnywhere, EveryCommandLineThatHoldsCheckChangesNothing) {
+  const std::string longWord = "/N" + std::string(130, '7');
+  struct Case {
+    std::vector<std::string> Args;
+    bool InGame;  // typed in the game's directory, else in another (GAME: the game's)
+    bool Debug;
+  } cases[] = {
+      {{"--check", "/DEBUG"}, true, true},
+      {{"/DEBUG", "--check"}, true, true},
+      {{"--check", "--debug"}, true, false},
+      {{"/R /DEBUG --check"}, true, true},
+      {{longWord, "--check"}, true, false},
+      {{"--check", "-C", "GAME"}, false, false},
+      {{"-C", "GAME", "--check", "/DEBUG"}, false, true},
+      {{"-C", "GAME", "/DEBUG", "--check"}, false, true},
+      {{"--check", "-C", "GAME", "--check"}, false, false},
+      {{"--check", "--help"}, true, false},
+      {{"--version", "--check"}, true, false},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& arg : c.Args) line += " [" + arg + "]";
+    SCOPED_TRACE("moralfix" + line);
+    TempDir here, game;
+    here.Write("NOTES", "the sysop's\n");
+    LayOldGame(game);
+    game.Write("DEBUG.LOG", "an earlier run\r\n");
+    std::string before = Listing(here) + Listing(game);
+    std::vector<std::string> args = c.Args;
+    for (std::string& arg : args)
+      if (arg == "GAME") arg = DirectoryAsSeen(MoralfixPath, game.Path);
+    RunResult look = RunProgram(MoralfixPath, args, c.InGame ? game.Path : here.Path);
+    EXPECT_EQ(look.Status, 1) << look.Err;
+    EXPECT_EQ(look.Out, LookAtTheOldGame(c.Debug));
+    EXPECT_EQ(look.Err, "");
+    EXPECT_EQ(Listing(here) + Listing(game), before);
+  }
+}
+
+// A run with /DEBUG always adds lines to the log, so a look at it never
+// ends with 0, not even on a game that needs nothing else.
+TEST(LookAnywhere, ALookWithDebugModeNamesTheLogAmongTheChanges) {
+  TempDir dir;
+  WriteGameFiles(dir);
+  dir.Write("PLANETS.VT", PlanetsWithMorale({}));
+  std::string before = Listing(dir);
+  RunResult look = RunProgram(MoralfixPath, {"--check", "/debug"}, dir.Path);
+  EXPECT_EQ(look.Status, 1);
+  EXPECT_EQ(look.Out, Fixed.substr(0, Fixed.rfind("a run")) + "a run would change DEBUG.LOG, and end with status 0\n");
+  EXPECT_EQ(look.Err, "");
+  EXPECT_EQ(Listing(dir), before);
+}
+
+// A look with /DEBUG at a log it may not write ends as the run ends, with
+// the run's line; the look names the log.
+TEST(LookAnywhere, AReadOnlyDebugLogEndsTheLookAsTheRun) {
+  TempDir dir;
+  WriteGameFiles(dir);
+  dir.Write("PLANETS.VT", PlanetsWithMorale({}));
+  dir.Write("DEBUG.LOG", "an earlier run\r\n");
+  dir.MakeReadOnly("DEBUG.LOG");
+  std::string before = Listing(dir);
+  RunResult look = RunProgram(MoralfixPath, {"/DEBUG", "--check"}, dir.Path);
+  EXPECT_EQ(look.Status, 5);
+  EXPECT_EQ(look.Out,
+            "DEBUG.LOG: a run cannot open it for writing\n"
+            "a run would change nothing, and end with status 5\n");
+  EXPECT_EQ(Listing(dir), before);
+  RunResult run = RunProgram(MoralfixPath, {"/DEBUG"}, dir.Path);
+  EXPECT_EQ(run.Status, 5);
+  EXPECT_NE(WhatFailed(run.Err, 5), "");
+  EXPECT_EQ(WhatFailed(look.Err, 5), WhatFailed(run.Err, 5));
+  EXPECT_EQ(look.Err.find("Runtime error"), std::string::npos) << look.Err;
+}
+
+// A -C among the program's own options with no directory after it, or an
+// empty one (a variable that was not set), ends with 3 before anything is
+// touched, as a directory that cannot be entered does.
+TEST(DirectoryOption, ACWithoutADirectoryEndsWith3AndTouchesNothing) {
+  const std::vector<std::string> lines[] = {
+      {"-C"}, {"-C", ""}, {"-C", "", "/DEBUG"}, {"--check", "-C"}, {"--check", "-C", ""}, {"--help", "-C"}};
+  for (const std::vector<std::string>& args : lines) {
+    std::string line;
+    for (const std::string& arg : args) line += " [" + arg + "]";
+    SCOPED_TRACE("moralfix" + line);
+    TempDir dir;
+    LayOldGame(dir);
+    std::string before = Listing(dir);
+    RunResult r = RunProgram(MoralfixPath, args, dir.Path);
+    EXPECT_EQ(r.Status, 3);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_TRUE(IsErrorLine(r.Err, 3)) << r.Err;
+    EXPECT_EQ(WhatFailed(r.Err, 3), "enter the game directory: no directory given after -C");
+    EXPECT_EQ(FailureDirectory(r.Err), DirectoryAsSeen(MoralfixPath, dir.Path));
+    EXPECT_EQ(Listing(dir), before);
+  }
+}
+
+// Where a run draws its star map at random, a look draws none: at every
+// time of day it tells the same, and its status and line are those of a
+// run that draws the first map missing.
+TEST(LookAtAGame, EveryDrawGivesTheSameLook) {
+  if (FaultRunPath.ends_with(".exe") != WindowsPrograms()) GTEST_SKIP() << "no fault-run of the programs' host";
+  TempDir scratch;
+  const std::string state = (scratch / "state").string();
+  auto runAt = [&](const std::string& clock, const fs::path& dir, bool look) {
+    std::vector<std::string> args{state, "count", "0", "--clock", clock};
+    if (look) args.push_back("--check");
+    return RunProgram(FaultRunPath, args, dir);
+  };
+  // Times of day that draw each of the eight letters, as runs with no map
+  // at all tell by the map they fail to open.
+  TempDir none;
+  WriteGameFiles(none);
+  none.Write("PLANETS.VT", PlanetsWithMorale({}));
+  fs::remove(none / "UPDATE.VT");
+  const std::string map = none.Read("MAP-A.VT");
+  fs::remove(none / "MAP-A.VT");
+  std::map<std::string, std::string> clockOf;  // what a run that drew the map says, to the time that draws it
+  std::map<std::string, std::string> runSays;
+  for (int hundredths = 0; hundredths < 100 && clockOf.size() < 8; ++hundredths) {
+    std::string clock = "10:20:30." + std::to_string(hundredths);
+    RunResult run = runAt(clock, none.Path, false);
+    ASSERT_EQ(run.Status, 2) << run.Err;
+    std::string what = WhatFailed(run.Err, 2);
+    ASSERT_EQ(what.rfind("open MAP-", 0), 0u) << run.Err;
+    std::string drawn = what.substr(5, 8);
+    if (!clockOf.count(drawn)) {
+      clockOf[drawn] = clock;
+      runSays[drawn] = what;
+    }
+  }
+  ASSERT_EQ(clockOf.size(), 8u);
+
+  TempDir dir;
+  WriteGameFiles(dir);
+  dir.Write("PLANETS.VT", PlanetsWithMorale({}));
+  fs::remove(dir / "UPDATE.VT");
+  for (char letter = 'B'; letter <= 'H'; ++letter)
+    if (letter != 'D') dir.Write(std::string("MAP-") + letter + ".VT", map);
+  const std::string before = Listing(dir);
+  for (const auto& [drawn, clock] : clockOf) {
+    SCOPED_TRACE("at " + clock + ", when a run draws " + drawn);
+    RunResult look = runAt(clock, dir.Path, true);
+    EXPECT_EQ(look.Status, 2);
+    EXPECT_EQ(look.Out,
+              "ALLIES.DAT: read\n"
+              "USERS.VT: missing\n"
+              "PLANETS.VT: current format, 100 planets\n"
+              "VANTORRA.CFG: read\n"
+              "UPDATE.VT: missing: a run draws its star map at random from MAP-A.VT to MAP-H.VT\n"
+              "morale: all 100 planets at 100\n"
+              "star maps: MAP-D.VT is missing: a run that draws it ends with status 2\n"
+              "a run would change nothing, and end with status 0 or 2\n");
+    EXPECT_EQ(look.Err.find("Runtime error"), std::string::npos) << look.Err;
+    EXPECT_EQ(WhatFailed(look.Err, 2), runSays["MAP-D.VT"]) << look.Err;
+    EXPECT_EQ(Listing(dir), before);
   }
 }
 
@@ -289,7 +518,7 @@ TEST(LookAtAGame, LinkedFilesEndTheLookAsTheyEndTheRun) {
     int Status;
     const char* Says;  // the look's first lines
   } cases[] = {{"a disk that is not mounted", false, 3,
-                "ALLIES.DAT: missing\na run would change nothing, and end with status 3\n"},
+                "ALLIES.DAT: missing: a run cannot create it\na run would change nothing, and end with status 3\n"},
                {"a disk that is there", true, 1, "ALLIES.DAT: missing: a run creates it\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

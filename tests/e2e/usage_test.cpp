@@ -1,5 +1,6 @@
 // The program's own options, --help, /? and --version, through the built
-// moralfix: only as the whole command line, and touching nothing.
+// moralfix: only as the whole command line (beside -C DIR), and touching
+// nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -194,6 +195,31 @@ TEST_P(OwnOption, AnswersAtOnceWhileTheGameDirectoryIsLocked) {
 INSTANTIATE_TEST_SUITE_P(WholeCommandLines, OwnOption, testing::ValuesIn(kOwnOptionCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Help and version beside -C DIR, before it or after it, answer without
+// entering DIR.
+TEST(OwnOptionBesideTheDirectory, AnswersWithoutEnteringIt) {
+  struct Case {
+    std::vector<std::string> Args;
+    bool Version;
+  } cases[] = {{{"-C", ".", "--help"}, false},
+               {{"--help", "-C", "."}, false},
+               {{"/?", "-C", "no such dir"}, false},
+               {{"--version", "-C", "no such dir"}, true},
+               {{"-C", "no such dir", "-C", "another", "--version"}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Args[0] + " " + c.Args[1] + " " + c.Args[2]);
+    TempDir dir;
+    LayOutGameThatNeedsEveryConversion(dir);
+    Snapshot before = Take(dir);
+    RunResult r = RunProgram(MoralfixPath, c.Args, dir.Path);
+    EXPECT_EQ(r.Status, 0);
+    if (c.Version) EXPECT_EQ(r.Out, VersionLine);
+    else ExpectUsage(r.Out);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_TRUE(Take(dir) == before);
+  }
+}
+
 // Anything else is the door's command line: a full run, as without it.
 struct DoorCase {
   const char* Name;
@@ -212,6 +238,13 @@ const DoorCase kDoorCases[] = {
     {"SingleDashHelp", {"-help"}},
     {"HelpAfterASwitch", {"/R", "--help"}},
     {"ASpaceBeforeHelp", {" --help"}},
+    {"HelpAndVersion", {"--help", "--version"}},
+    {"HelpAndASwitchAfterTheDirectory", {"-C", ".", "--help", "/R"}},
+    {"TheDirectoryOptionAfterASwitch", {"/R", "-C", "."}},
+    {"CheckInUpperCase", {"--CHECK"}},
+    {"CheckWithOneDash", {"-check"}},
+    {"CheckInsideAWord", {"x--check"}},
+    {"DryRun", {"--dry-run"}},
 };
 
 void PrintTo(const DoorCase& c, std::ostream* os) { *os << c.Name; }

@@ -4,12 +4,14 @@
 // platform/host/win32/host_calls.h); this program puts the counting wrapper
 // of support/host_faults.h around each.
 //
-//   fault-run STATEFILE fail|kill|count N [--call ROW] [--errno E] [--lock-wait MS] [door switches... | --check]
+//   fault-run STATEFILE fail|kill|count N [--call ROW] [--errno E] [--lock-wait MS] [--clock H:M:S.HH]
+//             [door switches, --check among them or not]
 //
 // With --call, only the calls of that row count, and the Nth of them is hit;
 // --errno gives the error a failed call reports (EIO, or on Windows
 // ERROR_IO_DEVICE, when not given); --lock-wait sets how long the run waits
-// for the game directory's lock. STATEFILE receives, as the run goes, the
+// for the game directory's lock; --clock stops the clock at that time of day
+// (on 24 December 2026), for a run's random draw. STATEFILE receives, as the run goes, the
 // calls made row by row, whether the fault fired and the row it hit; it is
 // shared memory (a mapping of the file), so it holds even when the process
 // is killed.
@@ -32,6 +34,7 @@
 #include "fixer/check.h"
 #include "fixer/morale_run.h"
 #include "fixer/startup.h"
+#include "platform/host/host.h"
 #include "platform/runtime/start.h"
 #include "support/host_faults.h"
 
@@ -77,6 +80,10 @@ LPSTR DoorCommandLine() {
 }
 #endif
 
+DosDateTime StoppedClock;
+Host::Services WithStoppedClock;
+DosDateTime ReadStoppedClock() { return StoppedClock; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,7 +105,21 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[next], "--errno") == 0) error = std::atoi(argv[next + 1]);
     else if (std::strcmp(argv[next], "--lock-wait") == 0)
       LockWaitMilliseconds = static_cast<uint32_t>(std::strtoul(argv[next + 1], nullptr, 10));
-    else break;
+    else if (std::strcmp(argv[next], "--clock") == 0) {
+      unsigned h = 0, m = 0, sec = 0, hh = 0;
+      if (std::sscanf(argv[next + 1], "%u:%u:%u.%u", &h, &m, &sec, &hh) != 4) return 64;
+      StoppedClock = {2026,
+                      12,
+                      24,
+                      4,
+                      static_cast<uint16_t>(h),
+                      static_cast<uint16_t>(m),
+                      static_cast<uint16_t>(sec),
+                      static_cast<uint16_t>(hh)};
+      WithStoppedClock = *Host::Vfs;
+      WithStoppedClock.LocalClock = ReadStoppedClock;
+      Host::Vfs = &WithStoppedClock;
+    } else break;
   }
 
   std::vector<char*> args{argv[0]};
