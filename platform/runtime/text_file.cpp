@@ -35,6 +35,7 @@ void MustBeOutput(TextFile& f, Place where) {
 bool Peek(TextFile& f, char& c, Place where) {
   if (f.Pos == f.End) {
     if (f.AtFileEnd) return false;
+    CheckBreak();
     std::size_t got = 0;
     CheckFile(Host::Vfs->ReadAt(f.Handle, f.FilePosition, f.Buffer, TextFile::BufferSize, got), where, "read", f.Name);
     f.FilePosition += static_cast<int64_t>(got);
@@ -145,11 +146,23 @@ void SkipLine(TextFile& f, Place where) {
   MustBeInput(f, where);
   char c;
   while (PeekText(f, c, where)) {
-    ++f.Pos;
-    if (c == CR) {
-      if (PeekText(f, c, where) && c == LF) ++f.Pos;
+    // The rest of the block in one step, up to its first CR or 26.
+    const char* from = f.Buffer + f.Pos;
+    std::size_t left = f.End - f.Pos;
+    const char* cr = static_cast<const char*>(std::memchr(from, CR, left));
+    const char* end = static_cast<const char*>(
+        std::memchr(from, EndOfText, cr != nullptr ? static_cast<std::size_t>(cr - from) : left));
+    if (end != nullptr) {
+      f.Pos = static_cast<std::size_t>(end - f.Buffer);  // the text ends here
       return;
     }
+    if (cr == nullptr) {
+      f.Pos = f.End;
+      continue;
+    }
+    f.Pos = static_cast<std::size_t>(cr - f.Buffer) + 1;
+    if (PeekText(f, c, where) && c == LF) ++f.Pos;
+    return;
   }
 }
 
