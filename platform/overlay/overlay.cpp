@@ -309,14 +309,14 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
   if (plain) {
     std::size_t i = Meet(pattern);
     Names[i].Searched = true;
-    if (!entries.empty()) SeenOnDisk(Names[i], static_cast<uint32_t>(entries.front().Size));
+    if (!entries.empty()) SeenOnDisk(Names[i], entries.front().Size);
   }
   // The disk's entries as the overlay has them now, and those it made.
   std::vector<DirEntry> seen;
   for (DirEntry& entry : entries) {
     const Entry* e = Find(plain ? pattern : std::string_view(entry.Name));
     if (e != nullptr && (e->Deleted || (!e->Memory && e->Created))) continue;
-    if (e != nullptr && (e->Memory || !e->Writes.empty())) entry.Size = static_cast<int32_t>(e->Size);
+    if (e != nullptr && (e->Memory || !e->Writes.empty())) entry.Size = e->Size;
     seen.push_back(entry);
   }
   for (const Entry& e : Names) {
@@ -325,7 +325,7 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
     bool listed = false;
     for (const DirEntry& entry : seen) listed = listed || Key(entry.Name) == e.Name;
     if (matches && !listed && FoundUnderMask(FileAttr::Archive, attrMask))
-      seen.push_back({FileAttr::Archive, static_cast<int32_t>(e.Size), e.Name});
+      seen.push_back({FileAttr::Archive, e.Size, e.Name});
   }
   entries = std::move(seen);
   return 0;
