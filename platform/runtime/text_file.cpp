@@ -177,7 +177,12 @@ char ReadChar(TextFile& f, Place where) {
 int32_t ReadInteger(TextFile& f, Place where) {
   MustBeInput(f, where);
   char c;
-  while (PeekText(f, c, where) && static_cast<uint8_t>(c) <= 32) ++f.Pos;
+  // The blanks before the number, the rest of a block at a time.
+  while (PeekText(f, c, where) && static_cast<uint8_t>(c) <= 32) {
+    std::size_t at = f.Pos;
+    while (at < f.End && static_cast<uint8_t>(f.Buffer[at]) <= 32 && f.Buffer[at] != EndOfText) ++at;
+    f.Pos = at;
+  }
   char digits[32];
   std::size_t n = 0;
   while (n < sizeof digits && PeekText(f, c, where) && static_cast<uint8_t>(c) > 32) {

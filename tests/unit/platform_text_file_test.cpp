@@ -103,7 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\x1a"
                                  "12",
                                  0, 0},
-                      NumberCase{"TextAfterTheNumberIsSkipped", "12 monkeys\r\n3", 12, 3}),
+                      NumberCase{"TextAfterTheNumberIsSkipped", "12 monkeys\r\n3", 12, 3},
+                      // Blanks over several of the reader's blocks, and a mark among them.
+                      NumberCase{"BlanksOfSeveralBlocks", std::string(2 * TextFile::BufferSize + 3, ' ') + "42\r\n7",
+                                 42, 7},
+                      NumberCase{"MarkAmongLongBlanks", std::string(TextFile::BufferSize + 3, '\0') + "\x1a 42", 0, 0}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TextFileTest, TextThatIsNoNumberEndsWith106) {
