@@ -39,7 +39,7 @@ struct HugeCase {
   int RunStatus;
   std::string RunOut;
   int LookStatus;
-  std::string LookLastLine;
+  std::string LookLastLine;  // what the look says a run would change
 };
 
 std::string FixedPlanets() { return FixedPlanetFileBytes(PlanetFileBytes(100), 100); }
@@ -53,30 +53,22 @@ const std::string Fixed = Banner + Dots(100);
 
 void PrintTo(const HugeCase& c, std::ostream* os) { *os << c.Name; }
 
+const std::string Unchanged = "a run would change nothing, and end with status 0";
+const std::string PlanetsChanged = "a run would change PLANETS.VT, and end with status 0";
+const std::string Interrupted = "a run would change nothing, and end with status 255";
+
 const HugeCase Cases[] = {
     // Not the older format: left as it is, and no message.
-    {"UsersOf4GiBAnd6400Bytes",
-     {"USERS.VT", OldUsers, 4 * GiB + 6400},
-     false,
-     0,
-     Fixed,
-     0,
-     "a run would change nothing, and end with status 0"},
-    {"PlanetsOf4GiBAnd1000Bytes", {"PLANETS.VT", OldPlanets, 4 * GiB + 1000}, false, 0, Fixed, 1, ""},
+    {"UsersOf4GiBAnd6400Bytes", {"USERS.VT", OldUsers, 4 * GiB + 6400}, false, 0, Fixed, 0, Unchanged},
+    {"PlanetsOf4GiBAnd1000Bytes", {"PLANETS.VT", OldPlanets, 4 * GiB + 1000}, false, 0, Fixed, 1, PlanetsChanged},
     // A file longer than its records is used as any longer one is: the
     // planets at its start, the alliances of its first 1,400 bytes.
-    {"PlanetsOf1TiB", {"PLANETS.VT", Planets, TiB}, false, 0, Fixed, 1, ""},
-    {"AlliesOf1TiB",
-     {"ALLIES.DAT", Allies, TiB},
-     false,
-     0,
-     Fixed,
-     0,
-     "a run would change nothing, and end with status 0"},
+    {"PlanetsOf1TiB", {"PLANETS.VT", Planets, TiB}, false, 0, Fixed, 1, PlanetsChanged},
+    {"AlliesOf1TiB", {"ALLIES.DAT", Allies, TiB}, false, 0, Fixed, 0, Unchanged},
     // One line of a terabyte of zeros, and a run of blanks as long: read to
     // the end, as the last key counts, until the break.
-    {"ConfigOf1TiBAndABreak", {"VANTORRA.CFG", Nothing, TiB}, true, 255, "^C\n", 255, ""},
-    {"UpdateStateOf1TiBAndABreak", {"UPDATE.VT", Nothing, TiB}, true, 255, "^C\n", 255, ""},
+    {"ConfigOf1TiBAndABreak", {"VANTORRA.CFG", Nothing, TiB}, true, 255, "^C\n", 255, Interrupted},
+    {"UpdateStateOf1TiBAndABreak", {"UPDATE.VT", Nothing, TiB}, true, 255, "^C\n", 255, Interrupted},
 };
 
 // Lays the game with its planets fixed, then the layout's huge file.
@@ -118,11 +110,11 @@ RunResult Start(const TempDir& dir, const HugeCase& c, std::vector<std::string> 
   return RunProgram(MoralfixPath, args, dir.Path, options);
 }
 
+// The last line of a text that ends in a line end, without it.
 std::string LastLine(const std::string& text) {
-  std::size_t end = text.size() > 0 && text.back() == '\n' ? text.size() - 1 : text.size();
-  std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
-  return text.substr(start == std::string::npos || end == 0 ? 0 : start + 1,
-                     end - (start == std::string::npos ? 0 : start + 1));
+  std::size_t end = text.empty() ? 0 : text.size() - 1;
+  std::size_t start = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
 }
 
 // The names in the directory with their sizes.
@@ -169,9 +161,9 @@ TEST_P(HugeFiles, TheRunAndTheLookEndAlikeAndTheHugeFileStaysAsItWas) {
 
   RunResult look = Start(lookDir, c, {"--check"});
   EXPECT_EQ(look.Status, c.LookStatus) << look.Out << look.Err;
-  if (!c.LookLastLine.empty()) {
-    EXPECT_EQ(LastLine(look.Out), c.LookLastLine) << look.Out;
-  }
+  EXPECT_EQ(LastLine(look.Out), c.LookLastLine) << look.Out;
+  EXPECT_EQ(look.Err,
+            c.Break ? "moralfix: " + DirectoryAsSeen(MoralfixPath, lookDir.Path) + ": interrupted (status 255)\n" : "");
   if (c.Break) {
     EXPECT_GE(look.MsAfterSignal, 0) << "the look ended before the break";
     EXPECT_LT(look.MsAfterSignal, 1000);
