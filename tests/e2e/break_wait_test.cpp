@@ -32,8 +32,8 @@ class BreakInAWait : public testing::TestWithParam<WaitCase> {};
 TEST_P(BreakInAWait, EndsWith255WithinASecond) {
   const WaitCase& c = GetParam();
   if (WindowsPrograms())
-    GTEST_SKIP() << "wine turns a signal into a console event too late to be timed, and a Windows run's lock is no "
-                    "flock the test can hold";
+    GTEST_SKIP() << "wine turns only SIGINT into a Ctrl-C and kills a program (137) that ends at once on it, while the "
+                    "thread that wine starts for its handler is still running; and a Windows run's lock is no flock";
   TempDir dir;
   WriteGameFiles(dir);
   if (!c.WithSettings) std::filesystem::remove(dir / "VANTORRA.CFG");

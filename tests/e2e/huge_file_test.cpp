@@ -135,7 +135,9 @@ class HugeFiles : public testing::TestWithParam<HugeCase> {};
 
 TEST_P(HugeFiles, TheRunAndTheLookEndAlikeAndTheHugeFileStaysAsItWas) {
   const HugeCase& c = GetParam();
-  if (c.Break && WindowsPrograms()) GTEST_SKIP() << "wine turns a signal into a console event too late to be timed";
+  if (c.Break && WindowsPrograms())
+    GTEST_SKIP() << "wine kills a program (137) that ends at once on a Ctrl-C, while the thread that wine starts for "
+                    "its handler is still running, which Windows never does";
   TempDir runDir, lookDir;
   if (!Lay(runDir, c.File) || !Lay(lookDir, c.File)) GTEST_SKIP() << "the temporary directory keeps no sparse files";
   const std::string head = c.File.Head();
