@@ -14,11 +14,11 @@ bool FileExists(String name) {
   return false;
 }
 
-int32_t TotalFileSize(String name) {
+int64_t TotalFileSize(String name) {
   if (!FileExists(name)) return 0;
   SearchRec rec;
-  uint32_t sum = 0;  // the sum wraps as a 32-bit number
+  uint64_t sum = 0;
   for (bool found = FindFirst(name.View(), FileAttr::AnyFile, rec); found; found = FindNext(rec))
-    if (Counts(rec)) sum += static_cast<uint32_t>(rec.Size);
-  return static_cast<int32_t>(sum);
+    if (Counts(rec)) sum += static_cast<uint64_t>(rec.Size);
+  return static_cast<int64_t>(sum);
 }

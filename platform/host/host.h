@@ -32,9 +32,10 @@ inline constexpr uint8_t Archive = 32;
 inline constexpr uint8_t AnyFile = 63;
 }  // namespace FileAttr
 
+// A size is 64-bit: a file of 4 GiB or more must never pass for a small one.
 struct DirEntry {
   uint8_t Attr = 0;
-  int32_t Size = 0;
+  int64_t Size = 0;
   std::string Name;
 };
 

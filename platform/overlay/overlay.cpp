@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 #include "platform/host/ascii.h"
 #include "platform/host/dos_error.h"
@@ -89,11 +88,6 @@ void SeenOnDisk(Entry& e, int64_t size) {
   if (e.Existed || e.Known || e.Created) return;
   e.Existed = true;
   e.SizeBefore = size;
-}
-
-// The size a search's entry gives, however wide the entry holds it.
-int64_t SizeInEntry(const DirEntry& entry) {
-  return static_cast<int64_t>(static_cast<std::make_unsigned_t<decltype(entry.Size)>>(entry.Size));
 }
 
 void Failed(Entry& e, const char* call, uint8_t code) {
@@ -410,9 +404,9 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
       if (entry.Attr == FileAttr::Directory) continue;
       if (!e.FoundBySearch) {
         e.FoundBySearch = true;
-        e.SearchedSize = SizeInEntry(entry);
+        e.SearchedSize = entry.Size;
       }
-      SeenOnDisk(e, SizeInEntry(entry));
+      SeenOnDisk(e, entry.Size);
       break;
     }
     e.Searched = true;
@@ -422,7 +416,7 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
   for (DirEntry& entry : entries) {
     const Entry* e = Find(plain ? pattern : std::string_view(entry.Name));
     if (e != nullptr && e->Deleted) continue;
-    if (e != nullptr && e->Known) entry.Size = static_cast<decltype(entry.Size)>(e->Size);
+    if (e != nullptr && e->Known) entry.Size = e->Size;
     seen.push_back(entry);
   }
   for (const Entry& e : Names) {
@@ -433,7 +427,7 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
     bool listed = plain && !seen.empty();
     for (const DirEntry& entry : seen) listed = listed || Key(entry.Name) == base;
     if (matches && !listed && FoundUnderMask(FileAttr::Archive, attrMask))
-      seen.push_back({FileAttr::Archive, static_cast<decltype(DirEntry::Size)>(e.Size), base});
+      seen.push_back({FileAttr::Archive, e.Size, base});
   }
   entries = std::move(seen);
   return 0;

@@ -126,14 +126,20 @@ void BlockWrite(RecordFile& f, const void* buffer, uint16_t count, Place where) 
   if (put != want) FailFile(DosError::DiskWriteError, where, "write", f.Name, "the disk is full");
 }
 
-int32_t FileSize(RecordFile& f, Place where) {
+namespace {
+// The file's whole records, in 64 bits for the end test: a file of more
+// than 2^31 records must not end at once.
+int64_t RecordsIn(RecordFile& f, Place where) {
   MustBeOpen(f, "find the size of", where);
   int64_t bytes = 0;
   CheckFile(Host::Vfs->SizeOf(f.Handle, bytes), where, "find the size of", f.Name);
-  return static_cast<int32_t>(bytes / f.RecordSize);
+  return bytes / f.RecordSize;
 }
+}  // namespace
 
-bool Eof(RecordFile& f, Place where) { return FilePos(f, where) >= FileSize(f, where); }
+int32_t FileSize(RecordFile& f, Place where) { return static_cast<int32_t>(RecordsIn(f, where)); }
+
+bool Eof(RecordFile& f, Place where) { return FilePos(f, where) >= RecordsIn(f, where); }
 
 void Close(RecordFile& f, Place where) {
   MustBeOpen(f, "close", where);

@@ -35,6 +35,7 @@ void MustBeOutput(TextFile& f, Place where) {
 bool Peek(TextFile& f, char& c, Place where) {
   if (f.Pos == f.End) {
     if (f.AtFileEnd) return false;
+    CheckBreak();
     std::size_t got = 0;
     CheckFile(Host::Vfs->ReadAt(f.Handle, f.FilePosition, f.Buffer, TextFile::BufferSize, got), where, "read", f.Name);
     f.FilePosition += static_cast<int64_t>(got);
@@ -145,11 +146,23 @@ void SkipLine(TextFile& f, Place where) {
   MustBeInput(f, where);
   char c;
   while (PeekText(f, c, where)) {
-    ++f.Pos;
-    if (c == CR) {
-      if (PeekText(f, c, where) && c == LF) ++f.Pos;
+    // The rest of the block in one step, up to its first CR or 26.
+    const char* from = f.Buffer + f.Pos;
+    std::size_t left = f.End - f.Pos;
+    const char* cr = static_cast<const char*>(std::memchr(from, CR, left));
+    const char* end = static_cast<const char*>(
+        std::memchr(from, EndOfText, cr != nullptr ? static_cast<std::size_t>(cr - from) : left));
+    if (end != nullptr) {
+      f.Pos = static_cast<std::size_t>(end - f.Buffer);  // the text ends here
       return;
     }
+    if (cr == nullptr) {
+      f.Pos = f.End;
+      continue;
+    }
+    f.Pos = static_cast<std::size_t>(cr - f.Buffer) + 1;
+    if (PeekText(f, c, where) && c == LF) ++f.Pos;
+    return;
   }
 }
 
@@ -164,7 +177,12 @@ char ReadChar(TextFile& f, Place where) {
 int32_t ReadInteger(TextFile& f, Place where) {
   MustBeInput(f, where);
   char c;
-  while (PeekText(f, c, where) && static_cast<uint8_t>(c) <= 32) ++f.Pos;
+  // The blanks before the number, the rest of a block at a time.
+  while (PeekText(f, c, where) && static_cast<uint8_t>(c) <= 32) {
+    std::size_t at = f.Pos;
+    while (at < f.End && static_cast<uint8_t>(f.Buffer[at]) <= 32 && f.Buffer[at] != EndOfText) ++at;
+    f.Pos = at;
+  }
   char digits[32];
   std::size_t n = 0;
   while (n < sizeof digits && PeekText(f, c, where) && static_cast<uint8_t>(c) > 32) {

@@ -17,8 +17,10 @@ struct TextFile {
   Mode State = Mode::Closed;
   bool Assigned = false;
   // Input: bytes read from the file and not yet taken. Output: bytes not yet
-  // written out.
-  static constexpr std::size_t BufferSize = 4096;
+  // written out. Read in blocks of 64 KiB, with a look at the break before
+  // each: a long line or a long run of blanks costs its size at the disk's
+  // speed, and a break ends it within a second.
+  static constexpr std::size_t BufferSize = 64 * 1024;
   char Buffer[BufferSize];
   std::size_t Pos = 0;
   std::size_t End = 0;

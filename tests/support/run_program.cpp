@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -236,6 +237,11 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
       if (chdir(dirName.c_str()) != 0)
         ChildFails(120, "user " + std::to_string(options.Uid) + " cannot enter " + dirName);
     }
+    if (options.FileSizeLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(options.FileSizeLimit), static_cast<rlim_t>(options.FileSizeLimit)};
+      signal(SIGXFSZ, SIG_IGN);  // ignored across the exec
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) ChildFails(124, "cannot limit the size of files");
+    }
     setsid();  // no controlling terminal: the speaker stays silent
     ExecProgram(started, args);
   }
@@ -244,20 +250,34 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   if (broken[1] >= 0) close(broken[1]);
   RunResult result;
   auto start = std::chrono::steady_clock::now();
-  bool signalled = options.SignalAfterMs <= 0;
+  auto since = [](std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count();
+  };
+  std::chrono::steady_clock::time_point signalledAt;
+  const bool signalling = options.SignalAfterMs > 0 || options.SignalWhen;
+  bool signalled = !signalling;
+  bool killed = options.KillAfterMs <= 0;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   int open = 2;
   while (open > 0) {
-    int timeout = -1;
-    if (!signalled) {
-      auto elapsed =
-          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-      timeout = static_cast<int>(std::max<long long>(0, options.SignalAfterMs - elapsed));
+    long long timeout = -1;
+    if (!signalled && options.SignalWhen) timeout = 5;
+    else if (!signalled) timeout = std::max<long long>(0, options.SignalAfterMs - since(start));
+    if (!killed) {
+      long long left = std::max<long long>(0, options.KillAfterMs - since(start));
+      timeout = timeout < 0 ? left : std::min(timeout, left);
     }
-    int n = poll(fds, 2, timeout);
-    if (n == 0 && !signalled) {
+    int n = poll(fds, 2, static_cast<int>(timeout));
+    if (!signalled &&
+        (options.SignalWhen ? options.SignalWhen(pid, result.Out) : n == 0 && since(start) >= options.SignalAfterMs)) {
       kill(pid, options.Signal);
       signalled = true;
+      signalledAt = std::chrono::steady_clock::now();
+      continue;
+    }
+    if (n == 0 && !killed && since(start) >= options.KillAfterMs) {
+      kill(pid, SIGKILL);
+      killed = true;
       continue;
     }
     for (int i = 0; i < 2; ++i) {
@@ -276,6 +296,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   if (!signalled) kill(pid, options.Signal);
   int status = 0;
   waitpid(pid, &status, 0);
+  if (signalling && signalledAt != std::chrono::steady_clock::time_point{}) result.MsAfterSignal = since(signalledAt);
   result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.Out = AsTested(program, std::move(result.Out));
   result.Err = AsTested(program, std::move(result.Err));

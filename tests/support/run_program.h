@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@ struct RunResult {
   int Status = -1;  // exit status, or 128 + signal when killed
   std::string Out;  // standard output
   std::string Err;  // standard error
+  // How long the program ran on after the signal of RunOptions, in
+  // milliseconds; -1 when none was sent.
+  int64_t MsAfterSignal = -1;
 };
 
 struct RunOptions {
@@ -39,9 +43,18 @@ struct RunOptions {
   // another stream, or not set at all (as the tests' own environment has it).
   enum class Journal : uint8_t { None, StandardError, Other };
   Journal JournalStream = Journal::None;
-  // Signal sent to the program after this many milliseconds (0: none).
+  // Signal sent to the program after this many milliseconds (0: none), or
+  // once SignalWhen, asked every few milliseconds with the program's process
+  // id and its output so far, first says true.
   int SignalAfterMs = 0;
+  std::function<bool(int pid, const std::string& out)> SignalWhen;
   int Signal = 0;
+  // A bound on the run: killed (SIGKILL, status 137) when it has not ended
+  // this many milliseconds after its start (0: no bound).
+  int KillAfterMs = 0;
+  // The largest file the program may write (RLIMIT_FSIZE), in bytes (0: no
+  // limit); a write past it fails (EFBIG) instead of raising SIGXFSZ.
+  int64_t FileSizeLimit = 0;
 };
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,

@@ -101,6 +101,17 @@ TEST_F(DirSearchTest, FileQueriesCountEveryEntryButAPlainDirectory) {
   EXPECT_EQ(TotalFileSize("SUB/IN.VT"), 4);
 }
 
+#ifndef _WIN32
+// A size past 4 GiB is whole: 4 GiB and 6,400 bytes is no 6,400-byte file.
+TEST_F(DirSearchTest, SizesPast4GiBAreWhole) {
+  constexpr int64_t Size = (int64_t{1} << 32) + 6400;
+  if (!Dir.WriteSparse("USERS.VT", "", Size, "end")) GTEST_SKIP() << "the temporary directory keeps no sparse files";
+  Dir.Write("SMALL.VT", std::string(100, 's'));
+  EXPECT_EQ(TotalFileSize("USERS.VT"), Size);
+  EXPECT_EQ(TotalFileSize("*.VT"), Size + 100);
+}
+#endif
+
 TEST_F(DirSearchTest, APlainNameStandsForTheOneFileThatOpeningItWouldOpen) {
   Dir.Write("users.VT", std::string(10, 'x'));
   Dir.Write("Users.vt", std::string(20, 'x'));

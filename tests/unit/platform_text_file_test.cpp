@@ -49,15 +49,23 @@ TEST_P(TextLines, SplitAsDosDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Content, TextLines,
-    ::testing::Values(LineCase{"CrLf", "one\r\ntwo\r\n", {"one", "two"}},
-                      LineCase{"BareCr", "one\rtwo", {"one", "two"}},
-                      LineCase{"BareLfIsACharacter", "one\ntwo\r\nx", {"one\ntwo", "x"}},
-                      LineCase{"CrThenTwoLfs", "a\r\n\nb", {"a", "\nb"}},
-                      LineCase{"MarkInTheMiddleEndsTheText", "one\r\ntw\x1ao\r\nthree\r\n", {"one", "tw"}},
-                      LineCase{"MarkAtTheEnd", "one\r\n\x1a", {"one"}},
-                      LineCase{"LongerThanTheCapacity", "0123456789ab\r\nnext", {"01234567", "next"}},
-                      LineCase{"EmptyFileReadsOneEmptyLine", "", {""}},
-                      LineCase{"LastLineWithoutEnd", "a\r\nb", {"a", "b"}}),
+    ::testing::Values(
+        LineCase{"CrLf", "one\r\ntwo\r\n", {"one", "two"}}, LineCase{"BareCr", "one\rtwo", {"one", "two"}},
+        LineCase{"BareLfIsACharacter", "one\ntwo\r\nx", {"one\ntwo", "x"}},
+        LineCase{"CrThenTwoLfs", "a\r\n\nb", {"a", "\nb"}},
+        LineCase{"MarkInTheMiddleEndsTheText", "one\r\ntw\x1ao\r\nthree\r\n", {"one", "tw"}},
+        LineCase{"MarkAtTheEnd", "one\r\n\x1a", {"one"}},
+        LineCase{"LongerThanTheCapacity", "0123456789ab\r\nnext", {"01234567", "next"}},
+        LineCase{"EmptyFileReadsOneEmptyLine", "", {""}}, LineCase{"LastLineWithoutEnd", "a\r\nb", {"a", "b"}},
+        // Lines that the reader's blocks cut: skipped, never refused.
+        LineCase{"LongLineOfSeveralBlocks",
+                 std::string(3 * TextFile::BufferSize + 5, 'x') + "\r\nnext",
+                 {"xxxxxxxx", "next"}},
+        LineCase{"CrEndsOneBlockAndLfStartsTheNext",
+                 std::string(TextFile::BufferSize - 1, 'x') + "\r\n\nnext",
+                 {"xxxxxxxx", "\nnext"}},
+        LineCase{
+            "MarkInTheSecondBlockOfALine", std::string(TextFile::BufferSize + 10, 'x') + "\x1a\r\nrest", {"xxxxxxxx"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TextFileTest, ReadingCharactersGivesEveryByteAnd26AtTheEnd) {
@@ -95,7 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\x1a"
                                  "12",
                                  0, 0},
-                      NumberCase{"TextAfterTheNumberIsSkipped", "12 monkeys\r\n3", 12, 3}),
+                      NumberCase{"TextAfterTheNumberIsSkipped", "12 monkeys\r\n3", 12, 3},
+                      // Blanks over several of the reader's blocks, and a mark among them.
+                      NumberCase{"BlanksOfSeveralBlocks", std::string(2 * TextFile::BufferSize + 3, ' ') + "42\r\n7",
+                                 42, 7},
+                      NumberCase{"MarkAmongLongBlanks", std::string(TextFile::BufferSize + 3, '\0') + "\x1a 42", 0, 0}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TextFileTest, TextThatIsNoNumberEndsWith106) {

@@ -21,7 +21,7 @@ bool EntryOf(const struct stat& st, std::string_view name, uint8_t attrMask, Dir
   if (IsReadOnly(st)) attr |= FileAttr::ReadOnly;
   if (!FoundUnderMask(attr, attrMask)) return false;
   entry.Attr = attr;
-  entry.Size = static_cast<int32_t>(static_cast<uint32_t>(st.st_size));
+  entry.Size = st.st_size;
   entry.Name = std::string(name);
   return true;
 }

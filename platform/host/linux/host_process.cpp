@@ -108,9 +108,10 @@ void Tone(uint16_t, uint16_t milliseconds) {
   Sleep(milliseconds);
 }
 
+// A break cuts the wait short (the signal wakes it), so that the run can end.
 void Sleep(uint16_t milliseconds) {
   timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (Sys.nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  while (BreakFlag == 0 && Sys.nanosleep(&wait, &wait) != 0 && errno == EINTR) {
   }
 }
 

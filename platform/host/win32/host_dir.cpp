@@ -19,7 +19,7 @@ bool EntryOf(const WIN32_FIND_DATAA& data, uint8_t attrMask, DirEntry& entry) {
   auto attr = static_cast<uint8_t>(data.dwFileAttributes & FileAttr::AnyFile);
   if (!FoundUnderMask(attr, attrMask)) return false;
   entry.Attr = attr;
-  entry.Size = static_cast<int32_t>(data.nFileSizeLow);
+  entry.Size = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
   entry.Name = data.cFileName;
   return true;
 }

@@ -99,10 +99,19 @@ void Tone(uint16_t hertz, uint16_t milliseconds) {
   ULONGLONG start = Sys.GetTickCount64();
   Sys.Beep(hertz, milliseconds);
   ULONGLONG waited = Sys.GetTickCount64() - start;
-  if (waited < milliseconds) Sys.Sleep(static_cast<DWORD>(milliseconds - waited));
+  if (waited < milliseconds) Sleep(static_cast<uint16_t>(milliseconds - waited));
 }
 
-void Sleep(uint16_t milliseconds) { Sys.Sleep(milliseconds); }
+// In steps, so that a break (which the handler's thread flags) cuts the wait
+// short and the run can end.
+void Sleep(uint16_t milliseconds) {
+  constexpr DWORD Step = 50;
+  for (DWORD left = milliseconds; left > 0 && BreakFlag == 0;) {
+    DWORD step = left < Step ? left : Step;
+    Sys.Sleep(step);
+    left -= step;
+  }
+}
 
 std::string CommandTail(int, char**, int skip) {
   std::string_view tail = TailOfCommandLine(Sys.GetCommandLineA());
