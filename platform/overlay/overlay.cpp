@@ -185,6 +185,9 @@ uint8_t OpenFile(std::string_view dosName, bool forWriting, Host::Handle& handle
   return 0;
 }
 
+// The overlay's bytes lie in memory, where nobody else appends.
+uint8_t OpenToAppend(std::string_view dosName, Host::Handle& handle) { return OpenFile(dosName, true, handle); }
+
 uint8_t CreateFile(std::string_view dosName, Host::Handle& handle) {
   std::size_t i = Meet(dosName);
   if (!Names[i].Memory && !Names[i].Deleted) {
