@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <functional>
 #include <map>
 
@@ -55,6 +56,18 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir, const char* lea
       return entry.first == leaveOut || entry.first.starts_with(std::string(leaveOut) + "/");
     });
   return seen;
+}
+
+// The entries that differ between two snapshots, by name, for a short
+// message; empty when they are alike.
+std::string Differences(const std::map<std::string, std::string>& before,
+                        const std::map<std::string, std::string>& after) {
+  std::string names;
+  for (const auto& [name, what] : before)
+    if (!after.contains(name) || after.at(name) != what) names += " " + name;
+  for (const auto& [name, what] : after)
+    if (!before.contains(name)) names += " " + name + " (new)";
+  return names;
 }
 
 void MakeFifo(const fs::path& path) {
@@ -163,9 +176,9 @@ Ended LookAndRun(const Layout& layout, const std::string& program, std::vector<s
     if (look) args.push_back("--check");
     for (const std::string& a : layout.Args) args.push_back(a);
     RunResult r = RunProgram(program, args, game, Bounded());
-    EXPECT_EQ(Snapshot(outside.Path, "game"), outsideBefore) << "outside the game";
+    EXPECT_EQ(Differences(outsideBefore, Snapshot(outside.Path, "game")), "") << "changed outside the game";
     if (look) {
-      EXPECT_EQ(Snapshot(game), gameBefore) << "the look changed the game";
+      EXPECT_EQ(Differences(gameBefore, Snapshot(game)), "") << "changed by the look";
     }
     (look ? ended.Look : ended.Run) = r;
   }
@@ -299,7 +312,7 @@ TEST(HostileLayouts, ADirectorySwappedForAMembersLinkAfterItsCheckIsNeverFollowe
                                              ", not to the run's user, the game directory's owner or root"))
       << r.Err;
   fs::remove(dir / "fault.state");
-  EXPECT_EQ(Snapshot(outside.Path), before);
+  EXPECT_EQ(Differences(before, Snapshot(outside.Path)), "") << "changed outside the game";
   EXPECT_TRUE(fs::is_symlink(dir / "data"));
 }
 
@@ -321,3 +334,27 @@ TEST(HostileLayouts, ALineAppendedByAnotherWriterIsNeverWrittenOver) {
 }
 
 }  // namespace
+
+// DOS's device names, with or without an extension, in any case, named as
+// the star map: on Windows they are devices, refused by name before they are
+// opened; elsewhere they are names of files like any other, here missing.
+TEST(HostileLayouts, DosDeviceNamesAreRefusedOnWindows) {
+  for (const char* map : {"COM1", "com9.vt", "LPT1.VT", "prn", "Aux.Dat", "CON"}) {
+    SCOPED_TRACE(map);
+    TempDir dir;
+    WriteGameFiles(dir);
+    dir.Write("PLANETS.VT", PlanetFileBytes(100));
+    dir.Write("UPDATE.VT", std::string("3\r\n") + map + "\r\n12\r\n");
+    RunResult r = RunProgram(MoralfixPath, {}, dir.Path, Bounded());
+    if (WindowsPrograms()) {
+      std::string device = map;
+      device = device.substr(0, device.find('.'));
+      for (char& c : device) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      EXPECT_EQ(r.Status, 5) << r.Err;
+      EXPECT_EQ(WhatFailed(r.Err, 5), std::string("open ") + map + ": it is the device " + device + ", not a file");
+    } else {
+      EXPECT_EQ(r.Status, 2) << r.Err;
+    }
+    EXPECT_EQ(dir.Read("PLANETS.VT"), PlanetFileBytes(100));
+  }
+}
