@@ -86,7 +86,18 @@ uint8_t Mark(int fd) {
 // changed since it was looked at), and the read-only attribute for a process
 // that the kernel does not hold to the permission bits. Reading a directory
 // fails at its first read (EISDIR, 5); writing one fails at the open.
-uint8_t Opened(int fd, bool forWriting, const HostPath& path, std::string_view dosName, Handle& handle) {
+//
+// A name the run opened before as a file is not asked again by a process
+// that the kernel holds to the permission bits, so that the planet loop's
+// opens cost one call each: what a member may put in its place is a FIFO,
+// which opens without a wait and whose reads and writes fail at once, or a
+// link, which is walked and checked before it is opened; never a device.
+uint8_t Opened(int fd, bool forWriting, bool openedBefore, const HostPath& path, std::string_view dosName,
+               Handle& handle) {
+  if (openedBefore && !MayWriteAnything()) {
+    handle = fd;
+    return 0;
+  }
   struct stat st;
   uint8_t code = 0;
   if (Sys.fstat(fd, &st) != 0) code = DosErrorFromHost(errno, HostOp::Other);
@@ -120,7 +131,7 @@ uint8_t Open(std::string_view dosName, int flags, Handle& handle) {
       NoteOpened(*known, dosName);
       return code;
     }
-    if (fd >= 0) return Opened(fd, forWriting, *known, dosName, handle);
+    if (fd >= 0) return Opened(fd, forWriting, true, *known, dosName, handle);
     if (errno != ENOENT) {
       int err = errno;
       NoteOpened(*known, dosName);
@@ -153,7 +164,7 @@ uint8_t Open(std::string_view dosName, int flags, Handle& handle) {
     return code;
   }
   Remember(dosName, path);
-  return Opened(fd, forWriting, path, name.Full.View(), handle);
+  return Opened(fd, forWriting, false, path, name.Full.View(), handle);
 }
 
 }  // namespace
