@@ -115,12 +115,12 @@ uint8_t Resolve(std::string_view path, bool followLast, Resolved& out) {
       if (err == ENOENT) {
         out.DirectoryMissing = !last;
         for (; !todo.empty(); todo.pop_back()) at = Join(at, todo.back());
-        out.Name = DirectoryOf(at) == "." ? at : at.substr(at.rfind('/') + 1);
+        out.Name = at.substr(at.rfind('/') + 1);
         out.File = std::move(at);
         return 0;
       }
       NoteHostFile(at);
-      return DosErrorFromHost(err, HostOp::Other, err == ENOENT);
+      return DosErrorFromHost(err, HostOp::Other);
     }
     struct stat st;
     if (Sys.fstat(fd, &st) != 0) {
@@ -173,7 +173,6 @@ uint8_t RefuseNoFile(const struct stat& st) {
                      : S_ISSOCK(st.st_mode) ? "a socket"
                      : S_ISCHR(st.st_mode)  ? "a character device"
                      : S_ISBLK(st.st_mode)  ? "a block device"
-                     : S_ISLNK(st.st_mode)  ? "a link"
                                             : "something else";
   return Failure(DosError::AccessDenied, std::string("it is ") + kind + ", not a file");
 }
