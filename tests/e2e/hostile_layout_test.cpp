@@ -125,6 +125,20 @@ std::vector<Layout> Layouts() {
                        ", not to the run's user, the game directory's owner or root",
                        {}});
   }
+  // The star map's name from UPDATE.VT leads through a member's directory
+  // link.
+  layouts.push_back({"a map behind a member's directory link",
+                     true,
+                     [](const fs::path& game, const fs::path& outside) {
+                       Own(game, 0, GameGroup, 02775);
+                       std::ofstream(game / "UPDATE.VT") << "3\r\nmaps\\M.VT\r\n12\r\n";
+                       fs::create_directory(outside / "maps");
+                       std::ofstream(outside / "maps" / "M.VT") << std::string(200, '\1');
+                       fs::create_symlink(outside / "maps", game / "maps");
+                       ASSERT_EQ(lchown((game / "maps").c_str(), SysopUser, GameGroup), 0);
+                     },
+                     ", not to the run's user, the game directory's owner or root",
+                     {}});
   for (const char* name : {"VANTORRA.CFG", "ALLIES.DAT", "UPDATE.VT", "MAP-A.VT", "PLANETS.VT"})
     layouts.push_back({name,
                        false,
