@@ -172,7 +172,10 @@ struct Ended {
 };
 
 // The layout laid in two copies: a look in one, a run in the other.
-Ended LookAndRun(const Layout& layout, const std::string& program, std::vector<std::string> before = {}) {
+// With asGameUser, the game is given to the game's user, so that a root run
+// works as that user, whom the kernel holds to the permission bits.
+Ended LookAndRun(const Layout& layout, const std::string& program, std::vector<std::string> before = {},
+                 bool asGameUser = false) {
   Ended ended;
   for (bool look : {true, false}) {
     SCOPED_TRACE(look ? "look" : "run");
@@ -184,6 +187,12 @@ Ended LookAndRun(const Layout& layout, const std::string& program, std::vector<s
     laid.Write("PLANETS.VT", PlanetFileBytes(100));
     for (const auto& entry : fs::directory_iterator(laid.Path)) fs::copy(entry.path(), game / entry.path().filename());
     layout.Lay(game, outside.Path);
+    if (asGameUser) {
+      fs::permissions(outside.Path, static_cast<fs::perms>(0755));
+      Own(game, GameUser, GameGroup, 0755);
+      for (const auto& entry : fs::directory_iterator(game))
+        EXPECT_EQ(lchown(entry.path().c_str(), GameUser, GameGroup), 0) << entry.path();
+    }
     auto outsideBefore = Snapshot(outside.Path, "game");
     auto gameBefore = Snapshot(game);
     std::vector<std::string> args = before;
@@ -207,13 +216,21 @@ TEST(HostileLayouts, WhatIsNoFileOrLeadsOutOfTheGameEndsTheRunAndTheLookWith5) {
       std::cout << "skipped (giving a link to a member of the game's group needs root): " << layout.Name << "\n";
       continue;
     }
-    Ended e = LookAndRun(layout, MoralfixPath);
-    for (const RunResult* r : {&e.Look, &e.Run}) {
-      EXPECT_EQ(r->Status, 5) << r->Err;
-      std::string what = WhatFailed(r->Err, 5);
-      EXPECT_TRUE(what.ends_with(layout.Reason)) << r->Err;
+    // As root, the layouts of a game of root's, and those that need no
+    // other user also in a game of the game's user, who is no root.
+    for (bool asGameUser : {false, true}) {
+      if (asGameUser && (layout.NeedsRoot || !Root())) continue;
+      SCOPED_TRACE(asGameUser ? "in a game of the game's user" : "");
+      Ended e = LookAndRun(layout, MoralfixPath, {}, asGameUser);
+      // A run that took the game's user's ids says so after its reason.
+      std::string reason = layout.Reason;
+      if (asGameUser) reason += ", working as " + std::to_string(GameUser);
+      for (const RunResult* r : {&e.Look, &e.Run}) {
+        EXPECT_EQ(r->Status, 5) << r->Err;
+        EXPECT_TRUE(WhatFailed(r->Err, 5).ends_with(reason)) << r->Err;
+      }
+      EXPECT_EQ(WhatFailed(e.Look.Err, 5), WhatFailed(e.Run.Err, 5));
     }
-    EXPECT_EQ(WhatFailed(e.Look.Err, 5), WhatFailed(e.Run.Err, 5));
   }
 }
 

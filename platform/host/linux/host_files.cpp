@@ -126,12 +126,17 @@ uint8_t Open(std::string_view dosName, int flags, Handle& handle) {
   bool forWriting = (flags & O_ACCMODE) != O_RDONLY;
   // A name found before goes straight to its file, as long as that opens.
   int fd = -1;
-  if (const HostPath* known = RememberedPath(dosName)) {
-    if (uint8_t code = OpenEntry(known->c_str(), flags, fd); code != 0) {
+  bool asFile = false;
+  if (const HostPath* known = RememberedPath(dosName, &asFile)) {
+    if (uint8_t code = OpenEntry(known->c_str(), flags, asFile, fd); code != 0) {
       NoteOpened(*known, dosName);
       return code;
     }
-    if (fd >= 0) return Opened(fd, forWriting, true, *known, dosName, handle);
+    if (fd >= 0) {
+      uint8_t code = Opened(fd, forWriting, asFile, *known, dosName, handle);
+      if (code == 0) RememberOpenedAsFile(dosName);
+      return code;
+    }
     if (errno != ENOENT) {
       int err = errno;
       NoteOpened(*known, dosName);
@@ -146,13 +151,13 @@ uint8_t Open(std::string_view dosName, int flags, Handle& handle) {
   HostPath path = name.Full;
   errno = ENOENT;
   uint8_t refused = 0;
-  if (!SpellingsDiffer()) refused = OpenEntry(path.c_str(), flags, fd);
+  if (!SpellingsDiffer()) refused = OpenEntry(path.c_str(), flags, false, fd);
   if (refused == 0 && fd < 0 && errno == ENOENT) {
     HostPath spelling;
     if (uint8_t code = FindSpelling(name, spelling); code != 0) return code;
     if (spelling.empty()) return MissingError(name);
     path = name.WithBase(spelling.View());
-    refused = OpenEntry(path.c_str(), flags, fd);
+    refused = OpenEntry(path.c_str(), flags, false, fd);
   }
   if (refused != 0) {
     NoteOpened(path, name.Full.View());
@@ -164,7 +169,9 @@ uint8_t Open(std::string_view dosName, int flags, Handle& handle) {
     return code;
   }
   Remember(dosName, path);
-  return Opened(fd, forWriting, false, path, name.Full.View(), handle);
+  uint8_t code = Opened(fd, forWriting, false, path, name.Full.View(), handle);
+  if (code == 0) RememberOpenedAsFile(dosName);
+  return code;
 }
 
 }  // namespace

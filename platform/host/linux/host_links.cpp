@@ -185,12 +185,19 @@ uint8_t RefuseOtherHardLinks(const struct stat& st) {
                  "it has other hard links, and the kernel does not keep them to files their maker may write");
 }
 
-uint8_t OpenEntry(const char* path, int flags, int& fd) {
+uint8_t OpenEntry(const char* path, int flags, bool openedBefore, int& fd) {
   flags |= O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-  // A plain file in the current directory opens at once: a FIFO opens
-  // without a wait under O_NONBLOCK, and the handle's kind is checked after.
-  // Only a path or a link (ELOOP under O_NOFOLLOW) costs a walk.
+  // A plain name in the current directory costs one look at its kind before
+  // the open, and a name opened before as a file none: under O_NONBLOCK a
+  // FIFO put in its place since opens without a wait, and the handle's kind
+  // is checked after. Only a path or a link (ELOOP under O_NOFOLLOW) costs a
+  // walk.
   if (std::strchr(path, '/') == nullptr) {
+    struct stat st;
+    if (!openedBefore && Sys.fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode) &&
+        !S_ISDIR(st.st_mode)) {
+      if (uint8_t code = RefuseNoFile(st); code != 0) return code;
+    }
     fd = Sys.open(path, flags, 0);
     if (fd >= 0 || (errno != ELOOP && errno != ENXIO)) return 0;
   }

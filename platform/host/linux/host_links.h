@@ -62,7 +62,8 @@ uint8_t Resolve(std::string_view path, bool followLast, Resolved& out);
 // fd and errno, for the caller's own account of it; a refused link, or
 // something other than a file in its place, a code. Nothing that is no file
 // is opened by a call that could wait (a FIFO's writer, a terminal's line).
-uint8_t OpenEntry(const char* path, int flags, int& fd);
+// openedBefore: the path was opened as a file before in this run.
+uint8_t OpenEntry(const char* path, int flags, bool openedBefore, int& fd);
 
 // What a game file's name stands for: its entry in the directory (Entry,
 // empty when there is none), whether that is a link, and the file that
