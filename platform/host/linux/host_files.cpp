@@ -113,13 +113,13 @@ uint8_t Opened(int fd, bool forWriting, bool openedBefore, const HostPath& path,
   return 0;
 }
 
-// Refused writes in place say why when they are tried.
+// Refused writes in place say why when they are tried; a file whose other
+// links are gone since its open may be written.
 uint8_t RefuseInPlace(int fd) {
   if (!WrittenInPlaceRefused(fd)) return 0;
   struct stat st;
   if (Sys.fstat(fd, &st) != 0) return DosErrorFromHost(errno, HostOp::Other);
-  uint8_t code = RefuseOtherHardLinks(st);
-  return code != 0 ? code : Failure(DosError::AccessDenied, "it has other hard links");
+  return RefuseOtherHardLinks(st);
 }
 
 uint8_t Open(std::string_view dosName, int flags, Handle& handle) {

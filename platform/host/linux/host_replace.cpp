@@ -45,9 +45,10 @@ uint8_t TargetOf(std::string_view oldName, Resolved& target, bool& link) {
   return 0;
 }
 
+// The host path of a file made beside another, for messages.
 std::string Beside(const std::string& file, std::string_view name) {
-  std::string dir = DirectoryOf(file);
-  return dir == "." && file.find('/') == std::string::npos ? std::string(name) : dir + "/" + std::string(name);
+  if (file.find('/') == std::string::npos) return std::string(name);
+  return DirectoryOf(file) + "/" + std::string(name);
 }
 
 // Where a new file beside a link's target cannot be made (its disk not
