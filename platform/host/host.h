@@ -83,6 +83,9 @@ extern const std::string_view LineEnd;
 #define MORALFIX_HOST_SERVICES(X)                                                                                  \
   /* Opens an existing file; forWriting also refuses a read-only file with 5. */                                   \
   X(uint8_t, OpenFile, (std::string_view dosName, bool forWriting, Handle& handle))                                \
+  /* Opens an existing file for writing as OpenFile does, each write landing at the end of the file as it is at    \
+     that write, whatever its offset, so that another writer's bytes are never written over. */                    \
+  X(uint8_t, OpenToAppend, (std::string_view dosName, Handle & handle))                                            \
   /* Creates a file, or empties an existing one (keeping its spelling). */                                         \
   X(uint8_t, CreateFile, (std::string_view dosName, Handle & handle))                                              \
   X(uint8_t, ReadAt, (Handle handle, int64_t offset, void* buffer, std::size_t count, std::size_t& got))           \

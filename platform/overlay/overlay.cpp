@@ -220,6 +220,14 @@ uint8_t WriteRefused(std::string_view dosName) {
   return code == DosError::FileNotFound ? 0 : code;
 }
 
+// Whether the host would refuse a write in place of the file on the disk (one
+// of other hard links, in a root run the kernel does not guard): asked with
+// a write of no bytes, which changes nothing.
+uint8_t DiskWouldRefuse(const OpenOn& on) {
+  std::size_t none = 0;
+  return on.Real >= 0 ? Disk->WriteAt(on.Real, 0, "", 0, none) : 0;
+}
+
 // --- The services, as the program sees them through the overlay. ---
 
 uint8_t OpenFile(std::string_view dosName, bool forWriting, Host::Handle& handle) {
@@ -251,6 +259,9 @@ uint8_t OpenFile(std::string_view dosName, bool forWriting, Host::Handle& handle
   handle = Give(i, real);
   return 0;
 }
+
+// The overlay's bytes lie in memory, where nobody else appends.
+uint8_t OpenToAppend(std::string_view dosName, Host::Handle& handle) { return OpenFile(dosName, true, handle); }
 
 uint8_t CreateFile(std::string_view dosName, Host::Handle& handle) {
   std::size_t i = Meet(dosName);
@@ -292,8 +303,11 @@ uint8_t WriteAt(Host::Handle handle, int64_t offset, const void* buffer, std::si
   auto it = Handles.find(handle);
   // Nothing the overlay did not open is written either.
   if (it == Handles.end()) return Missing();
-  if (uint8_t code = WriteEntry(it->second, offset, static_cast<const char*>(buffer), count); code != 0) {
-    Failed(Names[it->second.Entry], "write it", code);
+  Entry& e = Names[it->second.Entry];
+  uint8_t code = DiskWouldRefuse(it->second);
+  if (code == 0) code = WriteEntry(it->second, offset, static_cast<const char*>(buffer), count);
+  if (code != 0) {
+    Failed(e, "write it", code);
     return code;
   }
   put = count;
@@ -310,6 +324,7 @@ uint8_t SizeOf(Host::Handle handle, int64_t& size) {
 uint8_t Truncate(Host::Handle handle, int64_t size) {
   auto it = Handles.find(handle);
   if (it == Handles.end()) return Missing();
+  if (uint8_t code = DiskWouldRefuse(it->second); code != 0) return code;
   Entry& e = Names[it->second.Entry];
   if (size == e.Size) return 0;
   TruncateEntry(e, size);

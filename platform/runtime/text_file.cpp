@@ -97,7 +97,7 @@ void Rewrite(TextFile& f, Place where) {
 void Append(TextFile& f, Place where) {
   CheckBreak();
   PrepareOpen(f, where);
-  CheckFile(Host::Vfs->OpenFile(f.Name.View(), true, f.Handle), where, "open", f.Name, " to append to it");
+  CheckFile(Host::Vfs->OpenToAppend(f.Name.View(), f.Handle), where, "open", f.Name, " to append to it");
   f.State = TextFile::Mode::Output;
   int64_t size = 0;
   CheckFile(Host::Vfs->SizeOf(f.Handle, size), where, "find the size of", f.Name);

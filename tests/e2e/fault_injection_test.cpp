@@ -313,8 +313,8 @@ TEST(HostCallTable, ACleanRunGoesThroughTheTableRowByRow) {
     list += std::string(row == 0 ? "" : ", ") + state.RowNames[row] + " " + std::to_string(state.RowCalls[row]);
   }
   std::cout << "host calls of a full run: " << list << "\n";
-  std::vector<const char*> rows = {"open",   "close",      "pread",         "pwrite",      "write",     "fsync",
-                                   "rename", "getdents64", "clock_gettime", "localtime_r", "sigaction", "_exit"};
+  std::vector<const char*> rows = {"open",     "close",      "pread",         "pwrite",      "write",     "fsync",
+                                   "renameat", "getdents64", "clock_gettime", "localtime_r", "sigaction", "_exit"};
   if (WindowsPrograms())
     rows = {"CreateFileA",      "CloseHandle",           "ReadFile",
             "WriteFile",        "FlushFileBuffers",      "ReplaceFileA",

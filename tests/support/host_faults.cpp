@@ -20,6 +20,7 @@ FaultAction Action;
 unsigned long Target;
 const char* Only;
 int Error;
+const char* Command;
 
 template <auto Row>
 int RowIndex;
@@ -57,6 +58,10 @@ bool Hit(int row, bool canFail) {
   State->Fired = 1;
   std::strncpy(State->Kind, name, sizeof State->Kind - 1);
   if (Action == FaultAction::Kill) Kill();
+  if (Action == FaultAction::Run) {
+    if (std::system(Command) != 0) std::abort();
+    return false;
+  }
   SetError();
   return true;
 }
@@ -78,8 +83,10 @@ void Wrap(SysCall<Result(Args...)>& slot, Failed failed) {
 
 }  // namespace
 
-void InstallFaults(FaultState& state, FaultAction action, unsigned long target, const char* only, int error) {
+void InstallFaults(FaultState& state, FaultAction action, unsigned long target, const char* only, int error,
+                   const char* command) {
   Error = error;
+  Command = command;
   State = &state;
   Action = action;
   Target = target;

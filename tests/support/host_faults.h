@@ -9,7 +9,9 @@
 
 inline constexpr int MaxHostCallRows = 64;
 
-enum class FaultAction { Count, Fail, Kill };
+// Run: at the chosen call, a shell command runs first (another writer, a
+// member swapping a directory), and the call goes on as the host's own.
+enum class FaultAction { Count, Fail, Kill, Run };
 
 // What a faulted run leaves for the test that started it. It may lie in
 // memory shared with that test, so that it holds when the process is killed.
@@ -40,6 +42,6 @@ inline constexpr int DefaultFaultError = EIO;
 // cannot fail (the end of the process, the clock of Windows) is only ever
 // killed at: in a run that fails a call, it is not counted.
 void InstallFaults(FaultState& state, FaultAction action, unsigned long target, const char* only = nullptr,
-                   int error = DefaultFaultError);
+                   int error = DefaultFaultError, const char* command = nullptr);
 // Puts the host's own calls back.
 void RemoveFaults();

@@ -4,10 +4,11 @@
 // platform/host/win32/host_calls.h); this program puts the counting wrapper
 // of support/host_faults.h around each.
 //
-//   fault-run STATEFILE fail|kill|count N [--call ROW] [--errno E] [--lock-wait MS] [--clock H:M:S.HH]
-//             [door switches, --check among them or not]
+//   fault-run STATEFILE fail|kill|run|count N [--call ROW] [--errno E] [--command CMD] [--lock-wait MS]
+//             [--clock H:M:S.HH] [door switches, --check among them or not]
 //
 // With --call, only the calls of that row count, and the Nth of them is hit;
+// run runs the shell command CMD there, before the call goes on;
 // --errno gives the error a failed call reports (EIO, or on Windows
 // ERROR_IO_DEVICE, when not given); --lock-wait sets how long the run waits
 // for the game directory's lock; --clock stops the clock at that time of day
@@ -88,21 +89,25 @@ DosDateTime ReadStoppedClock() { return StoppedClock; }
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: fault-run STATEFILE fail|kill|count N [--call ROW] [switches...]\n");
+    std::fprintf(stderr,
+                 "usage: fault-run STATEFILE fail|kill|run|count N [--call ROW] [--command CMD] [switches...]\n");
     return 64;
   }
   FaultState* state = MapState(argv[1]);
   if (state == nullptr) return 65;
   FaultAction action = std::strcmp(argv[2], "fail") == 0   ? FaultAction::Fail
                        : std::strcmp(argv[2], "kill") == 0 ? FaultAction::Kill
+                       : std::strcmp(argv[2], "run") == 0  ? FaultAction::Run
                                                            : FaultAction::Count;
   unsigned long target = std::strtoul(argv[3], nullptr, 10);
   int next = 4;
   const char* only = nullptr;
   int error = DefaultFaultError;
+  const char* command = "true";
   for (; next + 1 < argc; next += 2) {
     if (std::strcmp(argv[next], "--call") == 0) only = argv[next + 1];
     else if (std::strcmp(argv[next], "--errno") == 0) error = std::atoi(argv[next + 1]);
+    else if (std::strcmp(argv[next], "--command") == 0) command = argv[next + 1];
     else if (std::strcmp(argv[next], "--lock-wait") == 0)
       LockWaitMilliseconds = static_cast<uint32_t>(std::strtoul(argv[next + 1], nullptr, 10));
     else if (std::strcmp(argv[next], "--clock") == 0) {
@@ -125,7 +130,7 @@ int main(int argc, char** argv) {
   std::vector<char*> args{argv[0]};
   for (int i = next; i < argc; ++i) args.push_back(argv[i]);
   args.push_back(nullptr);
-  InstallFaults(*state, action, target, only, error);
+  InstallFaults(*state, action, target, only, error, command);
 #ifdef _WIN32
   OwnWords = next;
   CountedCommandLine = Host::Sys.GetCommandLineA.Call;

@@ -3,6 +3,8 @@
 // and replacing a file. Both hosts keep this one contract.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/host/native.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/text_file.h"
@@ -130,3 +132,20 @@ TEST_F(HostFiles, AReadOnlyOldFileIsNotReplaced) {
 }
 
 }  // namespace
+
+// A text file appended to takes each write at the end of the file as it is
+// then: a line that another program added after the open is kept whole, and
+// the new line follows it.
+TEST_F(HostFiles, AnAppendedLineLandsAfterWhatAnotherWriterAddedMeanwhile) {
+  Dir.Write("DEBUG.LOG", "old\r\n");
+  TextFile log;
+  Assign(log, "DEBUG.LOG");
+  Append(log);
+  {
+    std::ofstream other(Dir / "DEBUG.LOG", std::ios::binary | std::ios::app);
+    other << "NODE 1\r\n";
+  }
+  WriteLine(log, "mine");
+  Close(log);
+  EXPECT_EQ(Dir.Read("DEBUG.LOG"), "old\r\nNODE 1\r\nmine\r\n");
+}

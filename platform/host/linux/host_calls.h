@@ -23,6 +23,11 @@ static_assert(sizeof(time_t) == 8, "the host layer needs a 64-bit time");
 // the fault tests. The name is the row's in the tests too.
 #define MORALFIX_LINUX_HOST_CALLS(X)                                                                      \
   X(open, -1, OpenCall, int(const char* path, int flags, mode_t mode))                                    \
+  /* A game file's path is walked one component at a time, each opened in the directory handle before. */ \
+  X(openat, -1, OpenatCall, int(int dir, const char* path, int flags, mode_t mode))                       \
+  X(fstatat, -1, ::fstatat, int(int dir, const char* path, struct stat* st, int flags))                   \
+  X(unlinkat, -1, ::unlinkat, int(int dir, const char* path, int flags))                                  \
+  X(renameat, -1, ::renameat, int(int fromDir, const char* from, int toDir, const char* to))              \
   X(close, -1, ::close, int(int fd))                                                                      \
   X(pread, -1, ::pread, ssize_t(int fd, void* buf, size_t count, off_t offset))                           \
   X(pwrite, -1, ::pwrite, ssize_t(int fd, const void* buf, size_t count, off_t offset))                   \
@@ -32,8 +37,6 @@ static_assert(sizeof(time_t) == 8, "the host layer needs a 64-bit time");
   X(lstat, -1, LstatCall, int(const char* path, struct stat* st))                                         \
   X(fsync, -1, ::fsync, int(int fd))                                                                      \
   X(ftruncate, -1, ::ftruncate, int(int fd, off_t length))                                                \
-  X(rename, -1, ::rename, int(const char* from, const char* to))                                          \
-  X(unlink, -1, ::unlink, int(const char* path))                                                          \
   X(fchown, -1, ::fchown, int(int fd, uid_t owner, gid_t group))                                          \
   X(fchmod, -1, ::fchmod, int(int fd, mode_t mode))                                                       \
   X(flock, -1, ::flock, int(int fd, int operation))                                                       \
@@ -56,6 +59,8 @@ static_assert(sizeof(time_t) == 8, "the host layer needs a 64-bit time");
   X(readlinkat, -1, ::readlinkat, ssize_t(int fd, const char* path, char* buffer, size_t size))           \
   /* The file creation mask: set, and put back at once, to learn it. */                                   \
   X(umask, -1, ::umask, mode_t(mode_t mask))                                                              \
+  /* The kernel's guard of hard links (fs.protected_hardlinks): 1 on, 0 off, -1 unknown. */               \
+  X(protected_hardlinks, -1, ProtectedHardlinksCall, int())                                               \
   X(realpath, nullptr, ::realpath, char*(const char* path, char* resolved))                               \
   X(clock_gettime, -1, ::clock_gettime, int(clockid_t clock, timespec * now))                             \
   X(localtime_r, nullptr, ::localtime_r, struct tm*(const time_t* time, struct tm* local))                \

@@ -57,37 +57,86 @@ void NoteOpened(const HostPath& path, std::string_view dosName) {
   NoteHostFile(path.View() == dosName ? std::string_view() : path.View());
 }
 
-// After the open: the read-only attribute for a process that the kernel
-// does not hold to the permission bits. Reading a directory fails at its
-// first read (EISDIR, 5); writing one fails at the open.
-uint8_t Opened(int fd, bool forWriting, const HostPath& path, std::string_view dosName, Handle& handle) {
-  if (forWriting && MayWriteAnything()) {
-    struct stat st;
-    uint8_t code = 0;
-    if (Sys.fstat(fd, &st) != 0) code = DosErrorFromHost(errno, HostOp::Other);
-    else code = WriteRefusal(st);
-    if (code != 0) {
-      NoteOpened(path, dosName);
-      Sys.close(fd);
-      return code;
+// Handles of files that may be read but not written in place: files with
+// other hard links, in a root run the kernel does not guard (a conversion
+// opens the old file for writing, reads it and replaces it by a rename).
+int NotInPlace[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+
+bool WrittenInPlaceRefused(int fd) {
+  for (int held : NotInPlace)
+    if (held == fd) return true;
+  return false;
+}
+
+void Unmark(int fd) {
+  for (int& held : NotInPlace)
+    if (held == fd) held = -1;
+}
+
+uint8_t Mark(int fd) {
+  for (int& held : NotInPlace)
+    if (held < 0) {
+      held = fd;
+      return 0;
     }
+  return Failure(DosError::TooManyOpenFiles, "too many files with other hard links open at once");
+}
+
+// After the open: the handle is a file (what stands under the name may have
+// changed since it was looked at), and the read-only attribute for a process
+// that the kernel does not hold to the permission bits. Reading a directory
+// fails at its first read (EISDIR, 5); writing one fails at the open.
+//
+// A name the run opened before as a file is not asked again by a process
+// that the kernel holds to the permission bits, so that the planet loop's
+// opens cost one call each: what a member may put in its place is a FIFO,
+// which opens without a wait and whose reads and writes fail at once, or a
+// link, which is walked and checked before it is opened; never a device.
+uint8_t Opened(int fd, bool forWriting, bool openedBefore, const HostPath& path, std::string_view dosName,
+               Handle& handle) {
+  if (openedBefore && !MayWriteAnything()) {
+    handle = fd;
+    return 0;
+  }
+  struct stat st;
+  uint8_t code = 0;
+  if (Sys.fstat(fd, &st) != 0) code = DosErrorFromHost(errno, HostOp::Other);
+  else if (!S_ISDIR(st.st_mode)) code = RefuseNoFile(st);
+  if (code == 0 && forWriting && MayWriteAnything()) code = WriteRefusal(st);
+  if (code == 0 && forWriting && RefuseOtherHardLinks(st) != 0) code = Mark(fd);
+  if (code != 0) {
+    NoteOpened(path, dosName);
+    Sys.close(fd);
+    return code;
   }
   handle = fd;
   return 0;
 }
 
-}  // namespace
+// Refused writes in place say why when they are tried; a file whose other
+// links are gone since its open may be written.
+uint8_t RefuseInPlace(int fd) {
+  if (!WrittenInPlaceRefused(fd)) return 0;
+  struct stat st;
+  if (Sys.fstat(fd, &st) != 0) return DosErrorFromHost(errno, HostOp::Other);
+  return RefuseOtherHardLinks(st);
+}
 
-uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
-  int flags = (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+uint8_t Open(std::string_view dosName, int flags, Handle& handle) {
+  bool forWriting = (flags & O_ACCMODE) != O_RDONLY;
   // A name found before goes straight to its file, as long as that opens.
   int fd = -1;
-  if (const HostPath* known = RememberedPath(dosName)) {
-    if (uint8_t code = OpenEntry(known->c_str(), flags, fd); code != 0) {
+  bool asFile = false;
+  if (const HostPath* known = RememberedPath(dosName, &asFile)) {
+    if (uint8_t code = OpenEntry(known->c_str(), flags, asFile, fd); code != 0) {
       NoteOpened(*known, dosName);
       return code;
     }
-    if (fd >= 0) return Opened(fd, forWriting, *known, dosName, handle);
+    if (fd >= 0) {
+      uint8_t code = Opened(fd, forWriting, asFile, *known, dosName, handle);
+      if (code == 0) RememberOpenedAsFile(dosName);
+      return code;
+    }
     if (errno != ENOENT) {
       int err = errno;
       NoteOpened(*known, dosName);
@@ -102,13 +151,13 @@ uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
   HostPath path = name.Full;
   errno = ENOENT;
   uint8_t refused = 0;
-  if (!SpellingsDiffer()) refused = OpenEntry(path.c_str(), flags, fd);
+  if (!SpellingsDiffer()) refused = OpenEntry(path.c_str(), flags, false, fd);
   if (refused == 0 && fd < 0 && errno == ENOENT) {
     HostPath spelling;
     if (uint8_t code = FindSpelling(name, spelling); code != 0) return code;
     if (spelling.empty()) return MissingError(name);
     path = name.WithBase(spelling.View());
-    refused = OpenEntry(path.c_str(), flags, fd);
+    refused = OpenEntry(path.c_str(), flags, false, fd);
   }
   if (refused != 0) {
     NoteOpened(path, name.Full.View());
@@ -120,7 +169,21 @@ uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
     return code;
   }
   Remember(dosName, path);
-  return Opened(fd, forWriting, path, name.Full.View(), handle);
+  uint8_t code = Opened(fd, forWriting, false, path, name.Full.View(), handle);
+  if (code == 0) RememberOpenedAsFile(dosName);
+  return code;
+}
+
+}  // namespace
+
+uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
+  return Open(dosName, (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC, handle);
+}
+
+uint8_t OpenToAppend(std::string_view dosName, Handle& handle) {
+  // Each write lands at the end of the file as it is then, whatever the
+  // offset asked: another writer's line is never written over.
+  return Open(dosName, O_RDWR | O_APPEND | O_CLOEXEC, handle);
 }
 
 uint8_t CreateFile(std::string_view dosName, Handle& handle) {
@@ -129,11 +192,23 @@ uint8_t CreateFile(std::string_view dosName, Handle& handle) {
   if (name.Base().empty()) return MissingError(name);
   GameFile file;
   if (uint8_t code = FindGameFile(name, file); code != 0) return code;
-  if (file.Exists) {
-    // Never empty a read-only file or a directory before refusing it.
-    if (uint8_t code = WriteRefusal(file.Status); code != 0) return code;
-    int fd = Sys.open(file.File.c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0);
+  const Resolved& target = file.Target;
+  if (target.Exists) {
+    // Never empty a read-only file, a directory, or a file of other links
+    // before refusing it; nor open what is no file.
+    if (uint8_t code = WriteRefusal(target.Status); code != 0) return code;
+    if (uint8_t code = RefuseNoFile(target.Status); code != 0) return code;
+    if (uint8_t code = RefuseOtherHardLinks(target.Status); code != 0) return code;
+    int fd = Sys.openat(target.Dir.Get(), target.Name.c_str(),
+                        O_RDWR | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0) return Fail(HostOp::Other, name);
+    // What was emptied is the file that was checked, or the kind is said.
+    struct stat st;
+    uint8_t code = Sys.fstat(fd, &st) != 0 ? DosErrorFromHost(errno, HostOp::Other) : RefuseNoFile(st);
+    if (code != 0) {
+      Sys.close(fd);
+      return code;
+    }
     handle = fd;
     return 0;
   }
@@ -141,18 +216,21 @@ uint8_t CreateFile(std::string_view dosName, Handle& handle) {
   // write the game's files, whatever the umask.
   mode_t mode = 0;
   if (uint8_t code = NewFileMode(mode); code != 0) return code;
-  int fd = Sys.open(file.File.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  errno = ENOENT;
+  int fd = target.DirectoryMissing ? -1
+                                   : Sys.openat(target.Dir.Get(), target.Name.c_str(),
+                                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) {
     // The file itself is to be made: missing, its directory is (a link's
     // target on a disk that is not mounted).
     int err = errno;
-    if (file.Link) NoteHostFile(file.File);
+    if (file.Link) NoteHostFile(target.File);
     return DosErrorFromHost(err, HostOp::Other, err == ENOENT);
   }
   if (Sys.fchmod(fd, mode) != 0) {
     uint8_t code = DosErrorFromHost(errno, HostOp::Other);
     Sys.close(fd);
-    Sys.unlink(file.File.c_str());
+    Sys.unlinkat(target.Dir.Get(), target.Name.c_str(), 0);
     return code;
   }
   handle = fd;
@@ -176,6 +254,8 @@ uint8_t ReadAt(Handle handle, int64_t offset, void* buffer, std::size_t count, s
 
 uint8_t WriteAt(Handle handle, int64_t offset, const void* buffer, std::size_t count, std::size_t& put) {
   put = 0;
+  // Asked with no bytes, it says whether a write would be refused.
+  if (uint8_t code = RefuseInPlace(handle); code != 0) return code;
   const auto* p = static_cast<const char*>(buffer);
   while (put < count) {
     ssize_t n = Sys.pwrite(handle, p + put, count - put, static_cast<off_t>(offset + static_cast<int64_t>(put)));
@@ -197,6 +277,7 @@ uint8_t SizeOf(Handle handle, int64_t& size) {
 }
 
 uint8_t Truncate(Handle handle, int64_t size) {
+  if (uint8_t code = RefuseInPlace(handle); code != 0) return code;
   if (Sys.ftruncate(handle, static_cast<off_t>(size)) != 0) return DosErrorFromHost(errno, HostOp::Write);
   return 0;
 }
@@ -207,6 +288,7 @@ uint8_t Sync(Handle handle) {
 }
 
 uint8_t CloseFile(Handle handle) {
+  Unmark(handle);
   // A close that reports an error has lost written data: a failed write.
   if (Sys.close(handle) != 0 && errno != EINTR) return DosErrorFromHost(errno, HostOp::Write);
   return 0;
@@ -220,7 +302,15 @@ uint8_t DeleteFile(std::string_view dosName) {
   if (uint8_t code = ExistingPath(name, path, &st); code != 0) return code;
   if (path.empty()) return MissingError(name);
   if (uint8_t code = WriteRefusal(st); code != 0) return code;
-  if (Sys.unlink(path.c_str()) != 0) return Fail(HostOp::Other, name);
+  // An entry in another directory goes from the directory its path leads
+  // to by the link rule.
+  Resolved entry;
+  if (name.HasDir()) {
+    if (uint8_t code = Resolve(path.View(), false, entry); code != 0) return code;
+  } else {
+    entry.Name.assign(path.View());
+  }
+  if (Sys.unlinkat(entry.Dir.Get(), entry.Name.c_str(), 0) != 0) return Fail(HostOp::Other, name);
   return 0;
 }
 

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include "platform/host/dos_error.h"
 #include "platform/host/host.h"
@@ -20,37 +23,43 @@ namespace {
 // As many links in a chain as the kernel follows (MAXSYMLINKS).
 constexpr int MaxLinks = 40;
 
-// One link of a chain, read through a handle of the link itself, so that the
-// link whose owner is checked is the very one whose text is read; a link
-// swapped in between cannot slip through. `next` is empty at the end of the
-// chain: an entry that is no link, or none at all.
-uint8_t NextInChain(const std::string& at, std::string& next) {
-  next.clear();
-  int fd = Sys.open(at.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
-  if (fd < 0) return errno == ENOENT ? 0 : DosErrorFromHost(errno, HostOp::Other);
-  struct stat st;
-  uint8_t code = 0;
-  if (Sys.fstat(fd, &st) != 0) {
-    code = DosErrorFromHost(errno, HostOp::Other);
-  } else if (S_ISLNK(st.st_mode)) {
-    if (!MayFollowLinkOf(st.st_uid)) {
-      code = Failure(DosError::AccessDenied, "the link belongs to " + UserName(st.st_uid) +
-                                                 ", not to the run's user, the game directory's owner or root");
-    } else {
-      char text[PATH_MAX];
-      ssize_t n = Sys.readlinkat(fd, "", text, sizeof text);
-      if (n < 0) {
-        code = DosErrorFromHost(errno, HostOp::Other);
-      } else if (n == 0 || static_cast<std::size_t>(n) >= sizeof text) {
-        code = Failure(DosError::PathNotFound, "the link's text is empty or too long");
-      } else {
-        next.assign(text, static_cast<std::size_t>(n));
-        if (next[0] != '/') next = DirectoryOf(at) + "/" + next;
-      }
-    }
+std::string Join(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  if (dir == "/") return "/" + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+// The components of a path onto the stack of those still to walk, the first
+// on top; "." and empty ones are no step.
+void PushComponents(std::string_view path, std::vector<std::string>& todo) {
+  std::size_t end = path.size();
+  while (end > 0) {
+    std::size_t slash = path.rfind('/', end - 1);
+    std::size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
+    std::string_view part = path.substr(begin, end - begin);
+    if (!part.empty() && part != ".") todo.emplace_back(part);
+    if (slash == std::string_view::npos) break;
+    end = slash;
   }
-  Sys.close(fd);
-  return code;
+}
+
+// A link's text, read through a handle of the link itself, so that the link
+// whose owner was checked is the very one whose text is read; a link swapped
+// in between cannot slip through.
+uint8_t LinkText(int fd, const struct stat& st, const std::string& at, bool named, std::string& text) {
+  if (!MayFollowLinkOf(st.st_uid)) {
+    // The name's own link needs no path in the line; a link on its way does.
+    std::string link = named ? "the link" : "the link " + at;
+    return Failure(DosError::AccessDenied, link + " belongs to " + UserName(st.st_uid) +
+                                               ", not to the run's user, the game directory's owner or root");
+  }
+  char buffer[PATH_MAX];
+  ssize_t n = Sys.readlinkat(fd, "", buffer, sizeof buffer);
+  if (n < 0) return DosErrorFromHost(errno, HostOp::Other);
+  if (n == 0 || static_cast<std::size_t>(n) >= sizeof buffer)
+    return Failure(DosError::PathNotFound, "the link's text is empty or too long");
+  text.assign(buffer, static_cast<std::size_t>(n));
+  return 0;
 }
 
 // The mode bits of an existing game file, looked up as the program names it.
@@ -65,49 +74,166 @@ uint8_t ModeOf(std::string_view dosName, bool& found, mode_t& mode) {
 
 }  // namespace
 
-uint8_t FollowLinks(const char* linkPath, std::string& file) {
-  file = linkPath;
-  for (int links = 0;; ++links) {
-    std::string next;
-    if (uint8_t code = NextInChain(file, next); code != 0) return code;
-    if (next.empty()) return 0;
-    if (links == MaxLinks) return Failure(DosError::PathNotFound, "too many levels of links");
-    file = std::move(next);
+DirHandle& DirHandle::operator=(DirHandle&& other) noexcept {
+  if (this != &other) {
+    Reset(other.Fd);
+    other.Fd = AT_FDCWD;
+  }
+  return *this;
+}
+
+void DirHandle::Reset(int fd) {
+  if (Fd >= 0) Sys.close(Fd);
+  Fd = fd;
+}
+
+uint8_t Resolve(std::string_view path, bool followLast, Resolved& out) {
+  out = Resolved{};
+  std::vector<std::string> todo;
+  std::string dir;  // the walk's directory as text; empty for the current one
+  auto fromRoot = [&]() -> uint8_t {
+    int root = Sys.open("/", O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+    if (root < 0) return DosErrorFromHost(errno, HostOp::Other);
+    out.Dir.Reset(root);
+    dir = "/";
+    return 0;
+  };
+  if (!path.empty() && path[0] == '/') {
+    if (uint8_t code = fromRoot(); code != 0) return code;
+  }
+  PushComponents(path, todo);
+  if (todo.empty()) todo.emplace_back(".");
+  bool named = path.find('/') == std::string_view::npos;  // the first step is the name's own entry
+  for (int links = 0;;) {
+    std::string part = std::move(todo.back());
+    todo.pop_back();
+    bool last = todo.empty();
+    std::string at = Join(dir, part);
+    int fd = Sys.openat(out.Dir.Get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0) {
+      int err = errno;
+      if (err == ENOENT) {
+        out.DirectoryMissing = !last;
+        for (; !todo.empty(); todo.pop_back()) at = Join(at, todo.back());
+        out.Name = at.substr(at.rfind('/') + 1);
+        out.File = std::move(at);
+        return 0;
+      }
+      NoteHostFile(at);
+      return DosErrorFromHost(err, HostOp::Other);
+    }
+    struct stat st;
+    if (Sys.fstat(fd, &st) != 0) {
+      uint8_t code = DosErrorFromHost(errno, HostOp::Other);
+      Sys.close(fd);
+      return code;
+    }
+    if (S_ISLNK(st.st_mode) && (!last || followLast)) {
+      std::string text;
+      uint8_t code = links == MaxLinks ? Failure(DosError::PathNotFound, "too many levels of links")
+                                       : LinkText(fd, st, at, named && links == 0, text);
+      Sys.close(fd);
+      if (code != 0) return code;
+      ++links;
+      if (text[0] == '/') {
+        if (uint8_t code = fromRoot(); code != 0) return code;
+      } else if (dir.empty()) {
+        dir = ".";
+      }
+      std::size_t before = todo.size();
+      PushComponents(text, todo);
+      if (todo.size() == before) todo.emplace_back(".");
+      continue;
+    }
+    named = false;
+    if (last) {
+      Sys.close(fd);
+      out.Name = std::move(part);
+      out.File = std::move(at);
+      out.Exists = true;
+      out.Status = st;
+      return 0;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      Sys.close(fd);
+      NoteHostFile(at);
+      return DosErrorFromHost(ENOTDIR, HostOp::Other);
+    }
+    out.Dir.Reset(fd);
+    dir = std::move(at);
   }
 }
 
-uint8_t OpenEntry(const char* path, int flags, int& fd) {
-  // A plain file opens at once; only a link (ELOOP under O_NOFOLLOW) costs
-  // more calls.
-  fd = Sys.open(path, flags | O_NOFOLLOW, 0);
-  if (fd >= 0 || errno != ELOOP) return 0;
-  std::string file;
-  if (uint8_t code = FollowLinks(path, file); code != 0) return code;
-  fd = Sys.open(file.c_str(), flags | O_NOFOLLOW, 0);
+uint8_t RefuseNoFile(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return 0;
+  // The null device reads as empty and takes every write, as DOS's NUL.
+  if (S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3)) return 0;
+  if (S_ISDIR(st.st_mode)) return RefuseForWriting(true, false);
+  const char* kind = S_ISFIFO(st.st_mode)   ? "a FIFO"
+                     : S_ISSOCK(st.st_mode) ? "a socket"
+                     : S_ISCHR(st.st_mode)  ? "a character device"
+                     : S_ISBLK(st.st_mode)  ? "a block device"
+                                            : "something else";
+  return Failure(DosError::AccessDenied, std::string("it is ") + kind + ", not a file");
+}
+
+uint8_t RefuseOtherHardLinks(const struct stat& st) {
+  if (st.st_nlink <= 1 || !S_ISREG(st.st_mode) || RunUser() != 0) return 0;
+  static const int guarded = Sys.protected_hardlinks();
+  if (guarded > 0) return 0;
+  return Failure(DosError::AccessDenied,
+                 "it has other hard links, and the kernel does not keep them to files their maker may write");
+}
+
+uint8_t OpenEntry(const char* path, int flags, bool openedBefore, int& fd) {
+  flags |= O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  // A plain name in the current directory costs one look at its kind before
+  // the open, and a name opened before as a file none: under O_NONBLOCK a
+  // FIFO put in its place since opens without a wait, and the handle's kind
+  // is checked after. Only a path or a link (ELOOP under O_NOFOLLOW) costs a
+  // walk.
+  if (std::strchr(path, '/') == nullptr) {
+    struct stat st;
+    if (!openedBefore && Sys.fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode) &&
+        !S_ISDIR(st.st_mode)) {
+      if (uint8_t code = RefuseNoFile(st); code != 0) return code;
+    }
+    fd = Sys.open(path, flags, 0);
+    if (fd >= 0 || (errno != ELOOP && errno != ENXIO)) return 0;
+  }
+  Resolved file;
+  if (uint8_t code = Resolve(path, true, file); code != 0) return code;
+  if (!file.Exists) {
+    fd = -1;
+    errno = ENOENT;
+    return 0;
+  }
+  // The kind before the open, so that none can wait.
+  if (uint8_t code = RefuseNoFile(file.Status); code != 0 && !S_ISDIR(file.Status.st_mode)) return code;
+  fd = Sys.openat(file.Dir.Get(), file.Name.c_str(), flags, 0);
   return 0;
 }
 
 uint8_t FindGameFile(const HostName& name, GameFile& file) {
   file = GameFile{};
-  if (uint8_t code = ExistingPath(name, file.Entry, &file.Status, false); code != 0) return code;
+  if (uint8_t code = ExistingPath(name, file.Entry, &file.Target.Status, false); code != 0) return code;
   if (file.Entry.empty()) {
-    file.File.assign(name.Full.View());
+    // Missing: the name itself, in the directory its path leads to.
+    if (!name.HasDir()) {
+      file.Target.Name.assign(name.Full.View());
+      file.Target.File.assign(name.Full.View());
+      return 0;
+    }
+    return Resolve(name.Full.View(), true, file.Target);
+  }
+  file.Link = S_ISLNK(file.Target.Status.st_mode);
+  if (!file.Link && !name.HasDir()) {
+    file.Target.Name.assign(file.Entry.View());
+    file.Target.File.assign(file.Entry.View());
+    file.Target.Exists = true;
     return 0;
   }
-  file.Link = S_ISLNK(file.Status.st_mode);
-  if (!file.Link) {
-    file.File.assign(file.Entry.View());
-    file.Exists = true;
-    return 0;
-  }
-  if (uint8_t code = FollowLinks(file.Entry.c_str(), file.File); code != 0) return code;
-  if (Sys.lstat(file.File.c_str(), &file.Status) == 0) {
-    file.Exists = true;
-    return 0;
-  }
-  if (errno == ENOENT) return 0;
-  // A directory on the way that is a file: the path is not there.
-  return DosErrorFromHost(errno, HostOp::Other);
+  return Resolve(file.Entry.View(), true, file.Target);
 }
 
 std::string NotAFileReason(std::string_view dosName) {
@@ -117,8 +243,9 @@ std::string NotAFileReason(std::string_view dosName) {
   NoteHostFile({});
   if (file.Entry.empty()) return {};
   if (code != 0) return LastFailure.Reason;
-  if (!file.Exists) return "it is a link to " + file.File + ", which is missing";
-  if (S_ISDIR(file.Status.st_mode)) return file.Link ? "it is a link to a directory" : "it is a directory";
+  if (!file.Exists()) return "it is a link to " + file.File() + ", which is missing";
+  if (S_ISDIR(file.Status().st_mode)) return file.Link ? "it is a link to a directory" : "it is a directory";
+  if (RefuseNoFile(file.Status()) != 0) return LastFailure.Reason;
   return {};
 }
 

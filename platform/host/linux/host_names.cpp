@@ -29,6 +29,7 @@ struct Resolution {
   char Dos[MaxFileName];
   std::size_t DosLength = 0;
   HostPath Path;
+  bool OpenedAsFile = false;
 };
 // A run opens a handful of names; the oldest resolution makes room.
 Resolution Resolutions[8];
@@ -38,11 +39,23 @@ std::string_view Key(std::string_view dosName) { return dosName.substr(0, MaxFil
 
 }  // namespace
 
-const HostPath* RememberedPath(std::string_view dosName) {
+namespace {
+Resolution* Find(std::string_view dosName) {
   std::string_view key = Key(dosName);
-  for (const Resolution& r : Resolutions)
-    if (r.DosLength == key.size() && key.size() > 0 && std::string_view(r.Dos, r.DosLength) == key) return &r.Path;
+  for (Resolution& r : Resolutions)
+    if (r.DosLength == key.size() && key.size() > 0 && std::string_view(r.Dos, r.DosLength) == key) return &r;
   return nullptr;
+}
+}  // namespace
+
+const HostPath* RememberedPath(std::string_view dosName, bool* asFile) {
+  const Resolution* r = Find(dosName);
+  if (asFile != nullptr) *asFile = r != nullptr && r->OpenedAsFile;
+  return r != nullptr ? &r->Path : nullptr;
+}
+
+void RememberOpenedAsFile(std::string_view dosName) {
+  if (Resolution* r = Find(dosName)) r->OpenedAsFile = true;
 }
 
 void Remember(std::string_view dosName, const HostPath& path) {
@@ -51,6 +64,7 @@ void Remember(std::string_view dosName, const HostPath& path) {
   key.copy(r.Dos, key.size());
   r.DosLength = key.size();
   r.Path = path;
+  r.OpenedAsFile = false;
 }
 
 void Forget(std::string_view dosName) {

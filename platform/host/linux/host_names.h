@@ -60,8 +60,10 @@ bool IsMissing(int hostError);
 // spelling in any case. Directory searches read the directory each time,
 // never going by it; the file a search finds is remembered for the opens
 // that follow.
-const HostPath* RememberedPath(std::string_view dosName);
+// asFile tells whether the path was opened as a file since it was found.
+const HostPath* RememberedPath(std::string_view dosName, bool* asFile = nullptr);
 void Remember(std::string_view dosName, const HostPath& path);
+void RememberOpenedAsFile(std::string_view dosName);
 void Forget(std::string_view dosName);
 
 // The host path of an existing entry: the exact spelling, else the first

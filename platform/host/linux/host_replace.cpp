@@ -18,10 +18,15 @@ namespace Host {
 
 namespace {
 
-// The one replacement in progress: its new file, open, and where it goes.
+// The one replacement in progress: its new file, open, and where it goes:
+// the directory of the old file (of a link's target) held open, so that the
+// new file is made, and renamed, in the directory whose path was checked.
 struct Pending {
   int Fd = -1;
-  std::string NewPath;
+  DirHandle Dir;
+  std::string NewName;  // in Dir
+  std::string NewPath;  // as text, for messages; empty when no new file stands
+  std::string Name;     // the old file's name in Dir
   std::string Target;   // the old file's host path, a link's target
   std::string OldName;  // the old file's DOS name
 };
@@ -29,15 +34,21 @@ Pending Replacement;
 
 uint8_t Failed(HostOp op) { return DosErrorFromHost(errno, op); }
 
-// The file that the old name stands for: its host path, or, for a link,
-// the file at the end of the link's chain, which may be missing (a link to
-// a file not yet made): the new file goes there and the link stays.
-uint8_t TargetOf(std::string_view oldName, std::string& target, bool& link) {
+// The file that the old name stands for: its directory and name, or, for a
+// link, the file at the end of the link's chain, which may be missing (a
+// link to a file not yet made): the new file goes there and the link stays.
+uint8_t TargetOf(std::string_view oldName, Resolved& target, bool& link) {
   GameFile file;
   if (uint8_t code = FindGameFile(SplitName(oldName), file); code != 0) return code;
-  target = std::move(file.File);
+  target = std::move(file.Target);
   link = file.Link;
   return 0;
+}
+
+// The host path of a file made beside another, for messages.
+std::string Beside(const std::string& file, std::string_view name) {
+  if (file.find('/') == std::string::npos) return std::string(name);
+  return DirectoryOf(file) + "/" + std::string(name);
 }
 
 // Where a new file beside a link's target cannot be made (its disk not
@@ -48,8 +59,8 @@ uint8_t NotMadeBeside(int err, bool link, const std::string& newPath) {
 }
 
 // The rename must reach the disk before the program goes on.
-uint8_t SyncDirectory(const std::string& dirPath) {
-  int dir = Sys.open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+uint8_t SyncDirectory(const DirHandle& at) {
+  int dir = Sys.openat(at.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dir < 0) return Failed(HostOp::Other);
   uint8_t code = 0;
   if (Sys.fsync(dir) != 0 && errno != EINVAL) code = Failed(HostOp::Write);
@@ -72,11 +83,14 @@ uint8_t TakeOver(int fd, const struct stat& old) {
 uint8_t Finish(int fd) {
   if (Sys.fsync(fd) != 0) return Failed(HostOp::Write);
   struct stat old;
-  bool oldExists = Sys.stat(Replacement.Target.c_str(), &old) == 0;
+  int dir = Replacement.Dir.Get();
+  bool oldExists = Sys.fstatat(dir, Replacement.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (!oldExists && errno != ENOENT) return Failed(HostOp::Other);
   if (oldExists) {
-    // A read-only old file is not replaced, as DOS would not delete it.
+    // A read-only old file is not replaced, as DOS would not delete it; nor
+    // is what is no file.
     if (uint8_t code = WriteRefusal(old); code != 0) return code;
+    if (uint8_t code = RefuseNoFile(old); code != 0) return code;
     if (uint8_t code = TakeOver(fd, old); code != 0) return code;
   } else {
     mode_t mode = 0;
@@ -86,22 +100,25 @@ uint8_t Finish(int fd) {
   }
   Replacement.Fd = -1;
   if (Sys.close(fd) != 0 && errno != EINTR) return Failed(HostOp::Write);
-  if (Sys.rename(Replacement.NewPath.c_str(), Replacement.Target.c_str()) != 0) return Failed(HostOp::Other);
+  if (Sys.renameat(dir, Replacement.NewName.c_str(), dir, Replacement.Name.c_str()) != 0) return Failed(HostOp::Other);
   Replacement.NewPath.clear();
-  return SyncDirectory(DirectoryOf(Replacement.Target));
+  return SyncDirectory(Replacement.Dir);
 }
 
 }  // namespace
 
 uint8_t CheckReplacement(std::string_view newName, std::string_view oldName) {
-  std::string target;
+  Resolved target;
   bool link = false;
   if (uint8_t code = TargetOf(oldName, target, link); code != 0) return code;
   NoteHostFile({});
+  if (target.Exists && !S_ISDIR(target.Status.st_mode)) {
+    if (uint8_t code = RefuseNoFile(target.Status); code != 0) return code;
+  }
   // The new file is made beside the target, with the run's effective ids.
-  std::string directory = DirectoryOf(target);
-  if (Sys.faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return 0;
-  return NotMadeBeside(errno, link, directory + "/" + std::string(newName));
+  errno = ENOENT;
+  if (!target.DirectoryMissing && Sys.faccessat(target.Dir.Get(), ".", W_OK | X_OK, AT_EACCESS) == 0) return 0;
+  return NotMadeBeside(errno, link, Beside(target.File, newName));
 }
 
 uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Handle& handle) {
@@ -112,14 +129,26 @@ uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Ha
   Replacement.OldName.assign(oldName);
   NoteHostFile({});
   bool link = false;
-  if (uint8_t code = TargetOf(oldName, Replacement.Target, link); code != 0) return code;
+  Resolved target;
+  if (uint8_t code = TargetOf(oldName, target, link); code != 0) return code;
   NoteHostFile({});
-  Replacement.NewPath = DirectoryOf(Replacement.Target) + "/" + std::string(newName);
+  if (target.Exists && !S_ISDIR(target.Status.st_mode)) {
+    if (uint8_t code = RefuseNoFile(target.Status); code != 0) return code;
+  }
+  bool missing = target.DirectoryMissing;
+  Replacement.Dir = std::move(target.Dir);
+  Replacement.Name = std::move(target.Name);
+  Replacement.Target = std::move(target.File);
+  Replacement.NewName.assign(newName);
+  Replacement.NewPath = Beside(Replacement.Target, newName);
   // A new file left by a killed run goes first; a link of that name goes,
   // never what it leads to.
+  int dir = Replacement.Dir.Get();
+  const char* made = Replacement.NewName.c_str();
   int fd = -1;
-  if (Sys.unlink(Replacement.NewPath.c_str()) == 0 || errno == ENOENT)
-    fd = Sys.open(Replacement.NewPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  errno = ENOENT;
+  if (!missing && (Sys.unlinkat(dir, made, 0) == 0 || errno == ENOENT))
+    fd = Sys.openat(dir, made, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     // Only the directory can be missing for a file that is being made: a
     // link's target on a disk that is not mounted.
@@ -143,7 +172,7 @@ uint8_t FinishReplacement(Handle handle) {
 void AbandonReplacement() {
   if (Replacement.Fd >= 0) Sys.close(Replacement.Fd);
   Replacement.Fd = -1;
-  if (!Replacement.NewPath.empty()) Sys.unlink(Replacement.NewPath.c_str());
+  if (!Replacement.NewPath.empty()) Sys.unlinkat(Replacement.Dir.Get(), Replacement.NewName.c_str(), 0);
   Replacement.NewPath.clear();
 }
 

@@ -30,7 +30,23 @@ uint8_t MissingError(const HostName& name) {
 
 uint8_t WriteRefusal(DWORD attributes) { return RefuseForWriting(IsDirectory(attributes), IsReadOnly(attributes)); }
 
+// DOS's device names (CON, PRN, AUX, COM1 to COM9, LPT1 to LPT9), with any
+// extension, open a device wherever they stand: refused by name before they
+// are opened, as no open of a device may wait. NUL, the null device, reads as
+// empty and takes every write, and is let through.
+uint8_t RefuseDeviceName(std::string_view base) {
+  std::string_view stem = base.substr(0, base.find('.'));
+  while (!stem.empty() && (stem.back() == ' ' || stem.back() == ':')) stem.remove_suffix(1);
+  std::string upper;
+  for (char c : stem) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  bool numbered =
+      upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' && upper[3] <= '9';
+  if (!numbered && upper != "CON" && upper != "PRN" && upper != "AUX") return 0;
+  return Failure(DosError::AccessDenied, "it is the device " + upper + ", not a file");
+}
+
 uint8_t Open(const HostName& name, DWORD access, DWORD disposition, bool forWriting, HANDLE& handle) {
+  if (uint8_t code = RefuseDeviceName(name.Base); code != 0) return code;
   handle = Sys.CreateFileA(name.Path().c_str(), access, ShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastDosError(HostOp::Other);
   BY_HANDLE_FILE_INFORMATION info;
@@ -48,6 +64,15 @@ bool MoveTo(HANDLE handle, int64_t offset) {
   return Sys.SetFilePointerEx(handle, distance, nullptr, FILE_BEGIN) != 0;
 }
 
+// Handles whose writes land at the end of the file as it is at each write.
+HANDLE Appending[8];
+
+bool IsAppending(HANDLE h) {
+  for (HANDLE a : Appending)
+    if (a == h) return true;
+  return false;
+}
+
 // One transfer of at most 1 GiB, so that the count fits a DWORD.
 DWORD Chunk(std::size_t remaining) { return static_cast<DWORD>(remaining < (1u << 30) ? remaining : (1u << 30)); }
 
@@ -61,6 +86,17 @@ uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
   if (uint8_t code = Open(name, access, OPEN_EXISTING, forWriting, h); code != 0) return code;
   handle = FromHandle(h);
   return 0;
+}
+
+uint8_t OpenToAppend(std::string_view dosName, Handle& handle) {
+  if (uint8_t code = OpenFile(dosName, true, handle); code != 0) return code;
+  for (HANDLE& a : Appending)
+    if (a == nullptr) {
+      a = ToHandle(handle);
+      return 0;
+    }
+  CloseFile(handle);
+  return Failure(DosError::TooManyOpenFiles, "too many files open to append to at once");
 }
 
 uint8_t CreateFile(std::string_view dosName, Handle& handle) {
@@ -99,11 +135,17 @@ uint8_t ReadAt(Handle handle, int64_t offset, void* buffer, std::size_t count, s
 uint8_t WriteAt(Handle handle, int64_t offset, const void* buffer, std::size_t count, std::size_t& put) {
   put = 0;
   HANDLE h = ToHandle(handle);
-  if (!MoveTo(h, offset)) return LastDosError(HostOp::Write);
+  // An appending handle's writes go where the file ends at each write: the
+  // offset of all ones asks Windows for that, in the same step as the write.
+  bool append = IsAppending(h);
+  OVERLAPPED atEnd{};
+  atEnd.Offset = atEnd.OffsetHigh = 0xFFFFFFFF;
+  if (!append && !MoveTo(h, offset)) return LastDosError(HostOp::Write);
   const auto* p = static_cast<const char*>(buffer);
   while (put < count) {
     DWORD n = 0;
-    if (!Sys.WriteFile(h, p + put, Chunk(count - put), &n, nullptr)) return LastDosError(HostOp::Write);
+    if (!Sys.WriteFile(h, p + put, Chunk(count - put), &n, append ? &atEnd : nullptr))
+      return LastDosError(HostOp::Write);
     if (n == 0) break;
     put += n;
   }
@@ -129,6 +171,8 @@ uint8_t Sync(Handle handle) {
 }
 
 uint8_t CloseFile(Handle handle) {
+  for (HANDLE& a : Appending)
+    if (a == ToHandle(handle)) a = nullptr;
   // A close that reports an error has lost written data: a failed write.
   if (!Sys.CloseHandle(ToHandle(handle))) return LastDosError(HostOp::Write);
   return 0;
@@ -137,6 +181,7 @@ uint8_t CloseFile(Handle handle) {
 uint8_t DeleteFile(std::string_view dosName) {
   HostName name = SplitName(dosName);
   if (name.Base.empty()) return MissingError(name);
+  if (uint8_t code = RefuseDeviceName(name.Base); code != 0) return code;
   DWORD attributes = Sys.GetFileAttributesA(name.Path().c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastDosError(HostOp::Other);
   if (uint8_t code = WriteRefusal(attributes); code != 0) return code;
@@ -146,6 +191,7 @@ uint8_t DeleteFile(std::string_view dosName) {
 
 std::string NotAFileReason(std::string_view dosName) {
   HostName name = SplitName(dosName);
+  if (RefuseDeviceName(name.Base) != 0) return LastFailure.Reason;
   DWORD attributes = Sys.GetFileAttributesA(name.Path().c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && IsDirectory(attributes) ? "it is a directory" : "";
 }
