@@ -63,10 +63,12 @@ using Handle = int;
 // failed: its own reason, and the host file it found for a DOS name when
 // that file is spelled otherwise. A back end returns a code only with its
 // reason (Failure and DosErrorFromHost, platform/host/host_common.h and
-// dos_error.h), and forgets the host file whenever it takes a new name.
+// dos_error.h), and forgets the host file whenever it takes a new name. Both
+// are kept whole, every byte (NUL too), however long: the line shortens a
+// long name itself, and never cuts a reason.
 struct FailureNote {
-  char Reason[160];
-  char HostFile[320];
+  std::string Reason;
+  std::string HostFile;
 };
 extern FailureNote LastFailure;
 void NoteReason(std::string_view reason);

@@ -32,7 +32,7 @@ void EnterAskedDirectory(int argc, char** argv) {
   ProgramName = Host::Vfs->ProgramPath(argc > 0 ? argv[0] : nullptr);
   ProgramNameKnown = true;
   if (uint8_t code = Host::Vfs->EnterDirectory(argv[2]); code != 0) {
-    SayWhatFailed("enter the game directory " + std::string(argv[2]), Host::LastFailure.Reason);
+    SayWhatFailed("enter the game directory " + ShortenedName(argv[2]), Host::LastFailure.Reason);
     RunError(code);
   }
 }
