@@ -29,17 +29,6 @@ std::string LastLine(const std::string& err) {
   return start == std::string::npos ? err : err.substr(start + 1);
 }
 
-// Every byte below 32, 127 and above it as \xNN.
-std::string Escaped(const std::string& name) {
-  std::string text;
-  for (unsigned char c : name) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "\\x%02x", c);
-    text += c >= 32 && c < 127 ? std::string(1, static_cast<char>(c)) : hex;
-  }
-  return text;
-}
-
 // Game directories whose names hold spaces, bytes above 127 and control
 // characters: the line names the directory once, in front, escaped.
 TEST(FailureLine, NamesTheGameDirectoryOnceAndEscapesItsName) {
@@ -55,9 +44,8 @@ TEST(FailureLine, NamesTheGameDirectoryOnceAndEscapesItsName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    // Windows names hold no control characters, and wine gives a name's
-    // bytes above 127 in the ANSI code page.
-    if (WindowsPrograms() && c.Directory != "game dir") continue;
+    // Windows names hold no control characters.
+    if (WindowsPrograms() && c.Directory == controls) continue;
     TempDir parent;
     fs::path dir = parent / c.Directory;
     fs::create_directory(dir);

@@ -39,7 +39,7 @@ TEST_F(Win32Files, AFailedCallEndsTheProgramWithItsDosCode) {
   Dir.Write("KEEP.VT", "old");
   Host::Sys = Host::RealSys;
   WriteReplacement("KEEP.TMP", "KEEP.VT", "new");
-  Host::Sys.ReplaceFileA.Call = [](LPCSTR, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID) -> BOOL {
+  Host::Sys.ReplaceFileW.Call = [](LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) -> BOOL {
     ::SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   };
