@@ -31,8 +31,13 @@ void EnterAskedDirectory(int argc, char** argv) {
   // The program's own path first, where it may depend on where it started.
   ProgramName = Host::Vfs->ProgramPath(argc > 0 ? argv[0] : nullptr);
   ProgramNameKnown = true;
+  Host::NoteHostFile({});
   if (uint8_t code = Host::Vfs->EnterDirectory(argv[2]); code != 0) {
-    SayWhatFailed("enter the game directory " + ShortenedName(argv[2]), Host::LastFailure.Reason);
+    // The directory as the host took it, where the arguments could not hold
+    // its name (Windows' ANSI ones).
+    const std::string& taken = Host::LastFailure.HostFile;
+    SayWhatFailed("enter the game directory " + ShortenedName(taken.empty() ? argv[2] : taken),
+                  Host::LastFailure.Reason);
     RunError(code);
   }
 }

@@ -92,7 +92,7 @@ TEST(GameFolder, ALongPathOrANameOutsideTheCodePageWorksAsAnyOther) {
 }
 
 // A folder that -C cannot enter ends the run with 3, whatever the system
-// says of it, before anything is touched.
+// says of it, before anything is touched, and the line names it as typed.
 TEST(GameFolder, OneThatCannotBeEnteredEndsWithThree) {
   TempDir here;
   here.Write("PLANETS.VT", PlanetFileBytes(1));
@@ -112,7 +112,8 @@ TEST(GameFolder, OneThatCannotBeEnteredEndsWithThree) {
     RunResult r = RunProgram(MoralfixPath, {"-C", c.Folder}, here.Path);
     EXPECT_EQ(r.Status, 3) << r.Err;
     EXPECT_TRUE(IsErrorLine(r.Err, 3)) << r.Err;
-    EXPECT_EQ(WhatFailed(r.Err, 3).rfind("enter the game directory ", 0), 0u) << r.Err;
+    // The folder as typed, its UTF-8 bytes escaped.
+    EXPECT_EQ(WhatFailed(r.Err, 3).rfind("enter the game directory " + Escaped(c.Folder) + ": ", 0), 0u) << r.Err;
     EXPECT_EQ(r.Out, "");
     EXPECT_EQ(here.Names(), before);
   }

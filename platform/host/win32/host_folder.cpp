@@ -65,7 +65,12 @@ std::string CurrentDirectoryName() {
 }
 
 uint8_t EnterDirectory(const char* path) {
-  if (Sys.SetCurrentDirectoryW(TypedFolder(path).c_str())) return 0;
+  std::wstring folder = TypedFolder(path);
+  if (Sys.SetCurrentDirectoryW(folder.c_str())) return 0;
+  // The line that says what failed names the folder as typed.
+  DWORD error = ::GetLastError();
+  if (std::string typed = Narrowed(folder, CP_UTF8); typed != path) NoteHostFile(typed);
+  ::SetLastError(error);
   // A folder that cannot be entered is refused (5) or else missing (3),
   // whatever Windows says of it (a name that no folder can have, a drive
   // that is not there), in Windows' own words.
