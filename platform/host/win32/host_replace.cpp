@@ -30,6 +30,7 @@ Pending Replacement;
 // follow.
 uint8_t FullPath(const std::string& path, std::wstring& full) {
   std::wstring name = Widened(path, CP_ACP);
+  if (name.empty()) return LastDosError(HostOp::Other);
   full.assign(MAX_PATH, L'\0');
   for (;;) {
     DWORD n = Sys.GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
