@@ -3,6 +3,7 @@
 // every session sees it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <iostream>
@@ -106,6 +107,23 @@ TEST(Win32Lock, TwoSpellingsOfOneFolderTakeTurns) {
   Try next = TryLock(200);
   EXPECT_EQ(next.Code, 0) << next.Reason;
   EXPECT_TRUE(next.Locked);
+}
+
+// A break ends the wait for another run's lock within a second, the lock
+// not taken, the flag left for the run to end on.
+TEST(Win32Lock, ABreakEndsTheWaitWithinASecond) {
+  TempDir dir;
+  CurrentDirectory cwd{dir.Path};
+  Holder holder;
+  ASSERT_EQ(holder.Got.Code, 0) << holder.Got.Reason;
+  BreakFlag = 1;
+  auto start = std::chrono::steady_clock::now();
+  Try waited = TryLock(60000);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  BreakFlag = 0;
+  EXPECT_EQ(waited.Code, 0);
+  EXPECT_FALSE(waited.Locked);
+  EXPECT_LT(elapsed, std::chrono::seconds(1));
 }
 
 std::vector<std::string> MutexNames;
