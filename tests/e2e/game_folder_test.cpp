@@ -5,7 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,18 +20,26 @@ std::string GameFiles(const fs::path& dir) {
   std::string files;
   for (const char* name : {"USERS.VT", "PLANETS.VT", "ALLIES.DAT", "VANTORRA.CFG", "UPDATE.VT", "MAP-A.VT"}) {
     std::ifstream in(dir / name, std::ios::binary);
+    std::ostringstream bytes;
+    if (in) bytes << in.rdbuf();
     files += name;
-    files += in ? "=" + std::string(std::istreambuf_iterator<char>(in), {}) : " missing";
+    files += in ? "=" + bytes.str() : " missing";
     files += "\n";
   }
   return files;
 }
 
-// An old game laid in a folder of the name given, under a fresh parent.
+// An old game laid in a folder of the name given, under a fresh parent; or,
+// with a length, in one whose path the program sees with that many
+// characters.
 struct Game {
   TempDir Parent;
+  std::string Name;
   fs::path Dir;
-  explicit Game(const std::string& name) : Dir(Parent / name) {
+  explicit Game(const std::string& name, std::size_t pathLength = 0)
+      : Name(pathLength == 0 ? name
+                             : std::string(pathLength - DirectoryAsSeen(MoralfixPath, Parent.Path).size() - 1, 'f')),
+        Dir(Parent / Name) {
     fs::create_directory(Dir);
     TempDir laid;
     LayOldGame(laid);
@@ -50,20 +58,21 @@ TEST(GameFolder, ALongPathOrANameOutsideTheCodePageWorksAsAnyOther) {
   ASSERT_EQ(run.Status, 0) << run.Err;
   const std::string fixed = GameFiles(plain.Dir);
 
-  std::string parentSeen = DirectoryAsSeen(MoralfixPath, TempDir().Path);
-  const std::string separator = WindowsPrograms() ? "\\" : "/";
   struct Case {
     const char* Name;
     std::string Folder;
+    std::size_t PathLength;
   } cases[] = {
-      // A folder path of 250 characters, as the program sees it.
-      {"a path of 250 characters", std::string(250 - parentSeen.size() - separator.size(), 'f')},
-      {"a name outside the code page", "g\xc3\xa4me-\xe6\x97\xa5\xe6\x9c\xac"},
-      {"another such name", "g\xc3\xa4me-\xe4\xb8\xad\xe5\x9b\xbd"},
+      {"a path of 250 characters", "", 250},
+      {"a name outside the code page", "g\xc3\xa4me-\xe6\x97\xa5\xe6\x9c\xac", 0},
+      {"another such name", "g\xc3\xa4me-\xe4\xb8\xad\xe5\x9b\xbd", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Game looked(c.Folder);
+    Game looked(c.Folder, c.PathLength);
+    if (c.PathLength != 0) {
+      ASSERT_EQ(DirectoryAsSeen(MoralfixPath, looked.Dir).size(), c.PathLength);
+    }
     const std::string before = GameFiles(looked.Dir);
     RunResult l = RunProgram(MoralfixPath, {"--check"}, looked.Dir);
     EXPECT_EQ(l.Status, look.Status) << l.Err;
@@ -71,20 +80,20 @@ TEST(GameFolder, ALongPathOrANameOutsideTheCodePageWorksAsAnyOther) {
     EXPECT_EQ(l.Err, look.Err);
     EXPECT_EQ(GameFiles(looked.Dir), before);
 
-    Game ran(c.Folder);
+    Game ran(c.Folder, c.PathLength);
     RunResult r = RunProgram(MoralfixPath, {}, ran.Dir);
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out, run.Out);
     EXPECT_EQ(GameFiles(ran.Dir), fixed);
 
-    Game entered(c.Folder);
-    RunResult e = RunProgram(MoralfixPath, {"-C", c.Folder}, entered.Parent.Path);
+    Game entered(c.Folder, c.PathLength);
+    RunResult e = RunProgram(MoralfixPath, {"-C", entered.Name}, entered.Parent.Path);
     EXPECT_EQ(e.Status, 0) << e.Err;
     EXPECT_EQ(e.Out, run.Out);
     EXPECT_EQ(GameFiles(entered.Dir), fixed);
 
     fs::remove(entered.Dir / "VANTORRA.CFG");
-    RunResult failed = RunProgram(MoralfixPath, {"-C", c.Folder}, entered.Parent.Path);
+    RunResult failed = RunProgram(MoralfixPath, {"-C", entered.Name}, entered.Parent.Path);
     EXPECT_EQ(failed.Status, 99);
     EXPECT_EQ(failed.Err,
               "moralfix: " + Escaped(DirectoryAsSeen(MoralfixPath, entered.Dir)) + ": no VANTORRA.CFG (status 99)\n");
