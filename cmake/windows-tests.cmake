@@ -13,6 +13,7 @@ set(WIN32_TEST_SOURCES
   unit/overlay_test.cpp
   unit/win32_dir_search_test.cpp
   unit/win32_files_test.cpp
+  unit/win32_lock_test.cpp
   unit/win32_process_test.cpp
   support/temp_dir.cpp)
 add_executable(unit_tests ${WIN32_TEST_SOURCES})

@@ -64,10 +64,12 @@ using Handle = int;
 // failed: its own reason, and the host file it found for a DOS name when
 // that file is spelled otherwise. A back end returns a code only with its
 // reason (Failure and DosErrorFromHost, platform/host/host_common.h and
-// dos_error.h), and forgets the host file whenever it takes a new name.
+// dos_error.h), and forgets the host file whenever it takes a new name. Both
+// are kept whole, every byte (NUL too), however long: the line shortens a
+// long name itself, and never cuts a reason.
 struct FailureNote {
-  char Reason[160];
-  char HostFile[320];
+  std::string Reason;
+  std::string HostFile;
 };
 extern FailureNote LastFailure;
 void NoteReason(std::string_view reason);
@@ -150,7 +152,9 @@ extern const std::string_view LineEnd;
      command line after the program's name (Windows), as typed; without its first `skip` arguments (a quoted one   \
      counting as one on Windows). It is cut at 127 characters afterwards. */                                       \
   X(std::string, CommandTail, (int argc, char** argv, int skip))                                                   \
-  /* Makes the directory the current one: 3 where it is missing, 5 where it may not be entered. */                 \
+  /* Makes the directory the current one: 3 where it is missing, 5 where it may not be entered (and no other       \
+     code). Where it fails on a name that the host took otherwise than `path` spells it (on Windows, the folder as \
+     typed, which main's ANSI arguments may have lost), that name, in UTF-8, is the failure's host file. */        \
   X(uint8_t, EnterDirectory, (const char* path))                                                                   \
   X(std::string, ProgramPath, (const char* argv0))                                                                 \
   /* Breaks set BreakFlag from here on, until the process ends; a write to a pipe whose reader has gone fails with \

@@ -10,16 +10,8 @@ namespace Host {
 
 FailureNote LastFailure;
 
-namespace {
-template <std::size_t N>
-void Keep(char (&buffer)[N], std::string_view text) {
-  std::size_t n = text.copy(buffer, N - 1);
-  buffer[n] = '\0';
-}
-}  // namespace
-
-void NoteReason(std::string_view reason) { Keep(LastFailure.Reason, reason); }
-void NoteHostFile(std::string_view hostFile) { Keep(LastFailure.HostFile, hostFile); }
+void NoteReason(std::string_view reason) { LastFailure.Reason.assign(reason); }
+void NoteHostFile(std::string_view hostFile) { LastFailure.HostFile.assign(hostFile); }
 
 }  // namespace Host
 

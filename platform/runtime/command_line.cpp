@@ -111,8 +111,13 @@ void EnterAskedDirectory(int argc, char** argv) {
   ProgramName = Host::Vfs->ProgramPath(argc > 0 ? argv[0] : nullptr);
   ProgramNameKnown = true;
   for (const std::string& directory : Directories) {
+    Host::NoteHostFile({});
     if (uint8_t code = Host::Vfs->EnterDirectory(directory.c_str()); code != 0) {
-      SayWhatFailed("enter the game directory " + directory, Host::LastFailure.Reason);
+      // The directory as the host took it, where the arguments could not hold
+      // its name (Windows' ANSI ones).
+      const std::string& taken = Host::LastFailure.HostFile;
+      SayWhatFailed("enter the game directory " + ShortenedName(taken.empty() ? directory : taken),
+                    Host::LastFailure.Reason);
       RunError(code);
     }
   }

@@ -15,10 +15,10 @@ void SayFileFailed(std::string_view action, const FileName& name, std::string_vi
   std::string what(action);
   what += ' ';
   what += name.View();
-  std::string_view hostFile = Host::LastFailure.HostFile;
+  const std::string& hostFile = Host::LastFailure.HostFile;
   if (!hostFile.empty() && hostFile != name.View()) {
     what += " (";
-    what += hostFile;
+    what += ShortenedName(hostFile);
     what += ')';
   }
   what += detail;

@@ -64,12 +64,18 @@ uint16_t SourceFileNumber(std::string_view path) {
 
 namespace {
 
-char WhatFailed[640];
+std::string WhatFailed;
 
 // The DOS codes' own meaning, for an end that nothing explained.
 std::string_view DosMeaning(uint8_t code) {
   std::string_view meaning = DosError::Meaning(code);
   return meaning.empty() ? "run-time error" : meaning;
+}
+
+// How many characters a byte takes in the line: 1, or 4 as \xNN.
+std::size_t ShownWidth(char c) {
+  auto byte = static_cast<uint8_t>(c);
+  return byte >= 32 && byte < 127 ? 1 : 4;
 }
 
 // A name from a file, the command line or the host may hold any byte: the
@@ -82,7 +88,7 @@ std::string Printable(std::string_view text) {
   printable.reserve(text.size());
   for (char c : text) {
     auto byte = static_cast<uint8_t>(c);
-    if (byte >= 32 && byte < 127) {
+    if (ShownWidth(c) == 1) {
       printable += c;
     } else {
       printable += "\\x";
@@ -97,9 +103,9 @@ std::string Printable(std::string_view text) {
 // (status N)": on a board of several games a cron mail says which game, and
 // a root run that works as the game's owner says whose rights were refused.
 void SayHowItEnded(uint8_t status) {
-  std::string what = Host::Vfs->CurrentDirectoryName();
+  std::string what = ShortenedName(Host::Vfs->CurrentDirectoryName());
   what += ": ";
-  if (WhatFailed[0] != '\0') {
+  if (!WhatFailed.empty()) {
     what += WhatFailed;
   } else {
     what += "run-time error ";
@@ -156,10 +162,27 @@ void SayHowItEnded(uint8_t status) {
 }  // namespace
 
 void SayWhatFailed(std::string_view what, std::string_view why) {
-  if (why.empty()) std::snprintf(WhatFailed, sizeof WhatFailed, "%.*s", static_cast<int>(what.size()), what.data());
-  else
-    std::snprintf(WhatFailed, sizeof WhatFailed, "%.*s: %.*s", static_cast<int>(what.size()), what.data(),
-                  static_cast<int>(why.size()), why.data());
+  WhatFailed.assign(what);
+  if (!why.empty()) {
+    WhatFailed += ": ";
+    WhatFailed += why;
+  }
+}
+
+std::string ShortenedName(std::string_view name) {
+  std::size_t width = 0;
+  for (char c : name) width += ShownWidth(c);
+  if (width <= LongestShownName) return std::string(name);
+  // Whole bytes from each end, so that no \xNN is split.
+  constexpr std::size_t Half = (LongestShownName - (sizeof NameCut - 1)) / 2;
+  std::size_t front = 0;
+  for (std::size_t shown = 0; shown + ShownWidth(name[front]) <= Half; ++front) shown += ShownWidth(name[front]);
+  std::size_t back = name.size();
+  for (std::size_t shown = 0; shown + ShownWidth(name[back - 1]) <= Half; --back) shown += ShownWidth(name[back - 1]);
+  std::string shortened(name.substr(0, front));
+  shortened += NameCut;
+  shortened += name.substr(back);
+  return shortened;
 }
 
 void WriteFailureLine(uint8_t status) { SayHowItEnded(status); }

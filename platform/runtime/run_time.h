@@ -1,7 +1,9 @@
 // The end sequence of the program and the run-time error line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/runtime/place.h"
@@ -30,6 +32,16 @@ extern ErrorPlace ErrorAt;
 // without a reason. A routine about to end the run says it first; the last
 // one said counts.
 void SayWhatFailed(std::string_view what, std::string_view why = {});
+
+// A name for that line (the game directory, a file the host found, a
+// directory from the command line): one that would take more than
+// LongestShownName characters there, its bytes below 32 and above 126 as
+// \xNN, keeps as much of its start and of its end as fits around NameCut,
+// in whole bytes; a shorter one stays as it is. The reason and the status
+// are never shortened.
+inline constexpr std::size_t LongestShownName = 2048;
+inline constexpr char NameCut[] = "...";
+std::string ShortenedName(std::string_view name);
 
 // Writes that line now, with the status given, for a program that ends
 // otherwise than through the end sequence (the look).

@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -28,17 +29,6 @@ std::string LastLine(const std::string& err) {
   return start == std::string::npos ? err : err.substr(start + 1);
 }
 
-// Every byte below 32, 127 and above it as \xNN.
-std::string Escaped(const std::string& name) {
-  std::string text;
-  for (unsigned char c : name) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "\\x%02x", c);
-    text += c >= 32 && c < 127 ? std::string(1, static_cast<char>(c)) : hex;
-  }
-  return text;
-}
-
 // Game directories whose names hold spaces, bytes above 127 and control
 // characters: the line names the directory once, in front, escaped.
 TEST(FailureLine, NamesTheGameDirectoryOnceAndEscapesItsName) {
@@ -54,9 +44,8 @@ TEST(FailureLine, NamesTheGameDirectoryOnceAndEscapesItsName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    // Windows names hold no control characters, and wine gives a name's
-    // bytes above 127 in the ANSI code page.
-    if (WindowsPrograms() && c.Directory != "game dir") continue;
+    // Windows names hold no control characters.
+    if (WindowsPrograms() && c.Directory == controls) continue;
     TempDir parent;
     fs::path dir = parent / c.Directory;
     fs::create_directory(dir);
@@ -95,6 +84,75 @@ TEST(FailureLine, AMapNameFromTheGameIsWrittenSafely) {
     if (!WindowsPrograms()) {
       EXPECT_EQ(r.Status, 2);
     }
+  }
+}
+
+// A map name of NUL bytes: each is written, none dropped with the rest of
+// the name.
+TEST(FailureLine, NulBytesInANameAreWrittenAsEscapes) {
+  TempDir dir;
+  WriteGameFiles(dir);
+  dir.Write("PLANETS.VT", PlanetFileBytes(100));
+  dir.Write("UPDATE.VT", std::string("3\r\n\0\0AB\r\n12\r\n", 13));
+  RunResult r = RunProgram(MoralfixPath, {}, dir.Path);
+  EXPECT_NE(r.Status, 0);
+  EXPECT_TRUE(IsErrorLine(r.Err, r.Status)) << r.Err;
+  std::string what = WhatFailed(r.Err, r.Status);
+  EXPECT_EQ(what.substr(0, what.find(": ")), "open \\x00\\x00AB") << r.Err;
+  if (!WindowsPrograms()) {
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(what, "open \\x00\\x00AB: no such file");
+  }
+}
+
+// -C with a directory that is not there, of long names: a name that would
+// take more than 2048 characters is shortened in its middle, never the
+// reason or the status, and a byte written \xNN is never split.
+TEST(FailureLine, ALongNameIsShortenedInItsMiddleAndTheReasonStands) {
+  auto path = [](const std::string& component, int times, const std::string& last) {
+    std::string p;
+    for (int i = 0; i < times; ++i) p += component + "/";
+    return p + last;
+  };
+  std::string e200;
+  for (int i = 0; i < 100; ++i) e200 += "\xc3\xa9";
+  std::string a774 = path(std::string(200, 'a'), 3, std::string(171, 'b'));
+  std::string a1527 = path(std::string(200, 'a'), 7, std::string(120, 'b'));
+  std::string a3000 = path(std::string(200, 'a'), 14, std::string(186, 'b'));
+  std::string e1608 = path(e200, 8, "");
+  struct Case {
+    const char* Name;
+    std::string Directory;
+    std::string Shown;
+  } cases[] = {
+      {"774 bytes", a774, a774},
+      {"1,527 bytes", a1527, a1527},
+      {"3,000 bytes", a3000, a3000.substr(0, 1022) + "..." + a3000.substr(3000 - 1022)},
+      // 2048 characters at most: at the front 200 bytes of 4 characters,
+      // a "/" and 55 more (the last the first byte of an e-acute), at the
+      // end the same the other way round, with the "/" that ends it.
+      {"1,608 bytes written \\xNN", e1608, Escaped(e1608.substr(0, 256)) + "..." + Escaped(e1608.substr(1608 - 257))},
+  };
+  ASSERT_EQ(a774.size(), 774u);
+  ASSERT_EQ(a1527.size(), 1527u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Windows' own paths are shorter, and a name above 127 goes through
+    // the ANSI code page.
+    if (WindowsPrograms() && c.Directory != a774) continue;
+    TempDir parent;
+    RunResult r = RunProgram(MoralfixPath, {"-C", c.Directory}, parent.Path);
+    EXPECT_EQ(r.Status, 3);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_TRUE(IsErrorLine(r.Err, 3)) << r.Err;
+    EXPECT_TRUE(OnePrintableLine(LastLine(r.Err))) << r.Err;
+    EXPECT_EQ(FailureDirectory(r.Err), DirectoryAsSeen(MoralfixPath, parent.Path));
+    std::string what = WhatFailed(r.Err, 3);
+    std::string entering = "enter the game directory " + c.Shown + ": ";
+    EXPECT_EQ(what.substr(0, entering.size()), entering);
+    std::string why = what.substr(std::min(what.size(), entering.size()));
+    if (WindowsPrograms()) EXPECT_FALSE(why.empty()) << r.Err;
+    else EXPECT_EQ(why, "No such file or directory") << r.Err;
   }
 }
 

@@ -317,8 +317,8 @@ TEST(HostCallTable, ACleanRunGoesThroughTheTableRowByRow) {
                                    "renameat", "getdents64", "clock_gettime", "localtime_r", "sigaction", "_exit"};
   if (WindowsPrograms())
     rows = {"CreateFileA",      "CloseHandle",           "ReadFile",
-            "WriteFile",        "FlushFileBuffers",      "ReplaceFileA",
-            "GetFullPathNameA", "FindFirstFileA",        "GetLocalTime",
+            "WriteFile",        "FlushFileBuffers",      "ReplaceFileW",
+            "GetFullPathNameW", "FindFirstFileA",        "GetLocalTime",
             "GetStdHandle",     "SetStdHandle",          "GetCommandLineA",
             "SetErrorMode",     "SetConsoleCtrlHandler", "_exit"};
   for (const char* row : rows) EXPECT_GT(calls[row], 0u) << row << " in " << list;

@@ -97,6 +97,18 @@ inline std::string WhatFailed(const std::string& err, int status) {
   return err.substr(what + 2, err.size() - tail.size() - what - 2);
 }
 
+// A name as that line gives it: every byte below 32, 127 and above it as
+// \xNN.
+inline std::string Escaped(const std::string& name) {
+  std::string text;
+  for (unsigned char c : name) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02x", c);
+    text += c >= 32 && c < 127 ? std::string(1, static_cast<char>(c)) : hex;
+  }
+  return text;
+}
+
 // The game directory that the last line of standard error names.
 inline std::string FailureDirectory(const std::string& err) {
   std::size_t start = err.rfind("moralfix: ");

@@ -80,6 +80,7 @@ constexpr std::string_view UnnumberedSources[] = {
     "platform/host/win32/host_calls.cpp",
     "platform/host/win32/host_dir.cpp",
     "platform/host/win32/host_files.cpp",
+    "platform/host/win32/host_folder.cpp",
     "platform/host/win32/host_lock.cpp",
     "platform/host/win32/host_names.cpp",
     "platform/host/win32/host_process.cpp",

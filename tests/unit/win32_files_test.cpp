@@ -39,7 +39,7 @@ TEST_F(Win32Files, AFailedCallEndsTheProgramWithItsDosCode) {
   Dir.Write("KEEP.VT", "old");
   Host::Sys = Host::RealSys;
   WriteReplacement("KEEP.TMP", "KEEP.VT", "new");
-  Host::Sys.ReplaceFileA.Call = [](LPCSTR, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID) -> BOOL {
+  Host::Sys.ReplaceFileW.Call = [](LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) -> BOOL {
     ::SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   };
@@ -121,6 +121,24 @@ TEST(Win32DosErrors, WindowsErrorsMapToDosCodes) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(DosErrorFromHost(static_cast<int>(c.Error), c.Op), c.Code) << "Windows error " << c.Error;
+}
+
+// Some of Windows' messages run to hundreds of characters (not wine's): the
+// reason is the whole of one, never "Windows error N" for want of room.
+TEST(Win32DosErrors, ALongMessageOfWindowsIsTheWholeReason) {
+  Host::Sys.FormatMessageA.Call = [](DWORD, DWORD, LPSTR buffer, DWORD size) -> DWORD {
+    std::string message = std::string(300, 'w') + ".\r\n";
+    if (size <= message.size()) {
+      ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return 0;
+    }
+    message.copy(buffer, message.size());
+    buffer[message.size()] = '\0';
+    return static_cast<DWORD>(message.size());
+  };
+  EXPECT_EQ(DosErrorFromHost(ERROR_GEN_FAILURE, HostOp::Other), 162);
+  Host::Sys = Host::RealSys;
+  EXPECT_EQ(Host::LastFailure.Reason, std::string(300, 'w'));
 }
 
 }  // namespace

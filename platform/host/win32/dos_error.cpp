@@ -50,8 +50,10 @@ constexpr Mapping Mappings[] = {
 };
 
 // Windows' own words for the error, without the line end it puts after them.
+// Some of its messages run to several hundred characters, and FormatMessage
+// gives none of a message that does not fit.
 void NoteWindowsReason(DWORD code) {
-  char text[160];
+  char text[1024];
   DWORD n =
       Host::Sys.FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, code, text, sizeof text);
   while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;

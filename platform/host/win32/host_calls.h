@@ -1,9 +1,11 @@
 // Every Windows call of the host layer goes through this one table of named
-// rows: files, directories, full paths, the standard streams, the clock, the
-// speaker, the wait, the lock, the command line, the program's own path, the
-// error mode, the console's break handler, the words of Windows' errors and
-// the end of the process. A test swaps a row (makes it fail) and puts the
-// table back from RealSys. Past it go only calls that no test should fail:
+// rows: files, directories, full paths, the game's folder, the conversions
+// of text between the ANSI code page, UTF-16 and UTF-8, the standard
+// streams, the clock, the speaker, the wait, the lock and its security, the
+// command line, the program's own path, the error mode, the console's break
+// handler, the words of Windows' errors and the end of the process. A test
+// swaps a row (makes it fail) and puts the table back from RealSys. Past it
+// go only calls that no test should fail:
 // - GetLastError and SetLastError, which read and set the thread's last
 //   error: they are how a row's failure is told, not a call that fails;
 // - the error line's own handle and write (GetStdHandle and WriteFile in
@@ -43,15 +45,29 @@
   X(GetFileInformationByHandle, FALSE, ::GetFileInformationByHandle,                                               \
     BOOL(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info))                                                        \
   X(GetFileAttributesA, INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA, DWORD(LPCSTR name))                         \
-  X(SetFileAttributesA, FALSE, ::SetFileAttributesA, BOOL(LPCSTR name, DWORD attributes))                          \
+  X(SetFileAttributesW, FALSE, ::SetFileAttributesW, BOOL(LPCWSTR name, DWORD attributes))                         \
   X(DeleteFileA, FALSE, ::DeleteFileA, BOOL(LPCSTR name))                                                          \
   X(MoveFileExA, FALSE, ::MoveFileExA, BOOL(LPCSTR from, LPCSTR to, DWORD flags))                                  \
-  X(ReplaceFileA, FALSE, ::ReplaceFileA,                                                                           \
-    BOOL(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved))        \
-  X(GetFullPathNameA, 0, ::GetFullPathNameA, DWORD(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart))        \
-  X(GetCurrentDirectoryA, 0, ::GetCurrentDirectoryA, DWORD(DWORD size, LPSTR buffer))                              \
-  X(SetCurrentDirectoryA, FALSE, ::SetCurrentDirectoryA, BOOL(LPCSTR path))                                        \
-  X(CreateMutexA, nullptr, ::CreateMutexA, HANDLE(LPSECURITY_ATTRIBUTES security, BOOL owned, LPCSTR name))        \
+  /* The game's folder and the full paths in it are the wide calls' (the folder may be named outside the ANSI      \
+     code page); the game's files are the ANSI calls'. */                                                          \
+  X(ReplaceFileW, FALSE, ::ReplaceFileW,                                                                           \
+    BOOL(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved))     \
+  X(GetFullPathNameW, 0, ::GetFullPathNameW, DWORD(LPCWSTR name, DWORD size, LPWSTR buffer, LPWSTR* filePart))     \
+  X(GetCurrentDirectoryW, 0, ::GetCurrentDirectoryW, DWORD(DWORD size, LPWSTR buffer))                             \
+  X(SetCurrentDirectoryW, FALSE, ::SetCurrentDirectoryW, BOOL(LPCWSTR path))                                       \
+  X(CreateFileW, INVALID_HANDLE_VALUE, ::CreateFileW,                                                              \
+    HANDLE(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD creation, DWORD flags,   \
+           HANDLE templateFile))                                                                                   \
+  X(MultiByteToWideChar, 0, ::MultiByteToWideChar,                                                                 \
+    int(UINT codePage, DWORD flags, LPCCH text, int size, LPWSTR wide, int wideSize))                              \
+  X(WideCharToMultiByte, 0, ::WideCharToMultiByte,                                                                 \
+    int(UINT codePage, DWORD flags, LPCWCH wide, int wideSize, LPSTR text, int size, LPCCH standIn, LPBOOL used))  \
+  X(CreateMutexExA, nullptr, ::CreateMutexExA,                                                                     \
+    HANDLE(LPSECURITY_ATTRIBUTES security, LPCSTR name, DWORD flags, DWORD access))                                \
+  /* The lock's security: everyone may wait on it. */                                                              \
+  X(SecurityDescriptorFromText, FALSE, ::ConvertStringSecurityDescriptorToSecurityDescriptorA,                     \
+    BOOL(LPCSTR text, DWORD revision, PSECURITY_DESCRIPTOR* descriptor, PULONG size))                              \
+  X(LocalFree, CannotFail{}, ::LocalFree, HLOCAL(HLOCAL memory))                                                   \
   X(WaitForSingleObject, WAIT_FAILED, ::WaitForSingleObject, DWORD(HANDLE handle, DWORD milliseconds))             \
   X(FindFirstFileA, INVALID_HANDLE_VALUE, ::FindFirstFileA, HANDLE(LPCSTR pattern, LPWIN32_FIND_DATAA data))       \
   X(FindNextFileA, FALSE, ::FindNextFileA, BOOL(HANDLE find, LPWIN32_FIND_DATAA data))                             \
@@ -64,6 +80,9 @@
   X(Beep, FALSE, ::Beep, BOOL(DWORD hertz, DWORD milliseconds))                                                    \
   X(Sleep, CannotFail{}, ::Sleep, void(DWORD milliseconds))                                                        \
   X(GetCommandLineA, CannotFail{}, ::GetCommandLineA, LPSTR())                                                     \
+  /* The command line as typed, for the folder that -C names. */                                                   \
+  X(GetCommandLineW, CannotFail{}, ::GetCommandLineW, LPWSTR())                                                    \
+  X(CommandLineToArgvW, nullptr, ::CommandLineToArgvW, LPWSTR*(LPCWSTR commandLine, int* count))                   \
   X(GetModuleFileNameA, 0, ::GetModuleFileNameA, DWORD(HMODULE module, LPSTR buffer, DWORD size))                  \
   /* Whether Windows asks the user to retry a drive that is not ready. */                                          \
   X(SetErrorMode, CannotFail{}, ::SetErrorMode, UINT(UINT mode))                                                   \

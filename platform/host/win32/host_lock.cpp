@@ -1,10 +1,13 @@
-// Runs in one game directory take turns: a named mutex keyed by the
-// directory's full path, which leaves no file there and which Windows lets
-// go of when the process ends. Nothing else in a Windows run needs the
-// owner of the game directory: the process works as the user who started it.
+// Runs in one game folder take turns on a named mutex, which leaves no file
+// there and which Windows lets go of when the process ends. Its name is the
+// folder's own key, its volume's serial number and its file ID, so that
+// every spelling of the folder (an 8.3 short name, a subst drive, a
+// junction, a path of any length) gives the one name. Nothing else in a
+// Windows run needs the owner of the game folder: the process works as the
+// user who started it.
+#include <cstdio>
 #include <string>
 
-#include "platform/host/ascii.h"
 #include "platform/host/dos_error.h"
 #include "platform/host/host.h"
 #include "platform/host/native.h"
@@ -18,30 +21,57 @@ std::string WorkingAs() { return {}; }
 
 void GuardStandardStreams() {}
 
-std::string CurrentDirectoryName() {
-  char buffer[MAX_PATH];
-  DWORD n = Sys.GetCurrentDirectoryA(sizeof buffer, buffer);
-  if (n == 0 || n >= sizeof buffer) return ".";
-  return std::string(buffer, n);
+namespace {
+
+// The current folder's key, from a handle of the folder itself.
+uint8_t FolderKey(std::string& key) {
+  constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE folder = Sys.CreateFileW(L".", FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return LastDosError(HostOp::Other);
+  BY_HANDLE_FILE_INFORMATION info;
+  uint8_t code = Sys.GetFileInformationByHandle(folder, &info) ? 0 : LastDosError(HostOp::Other);
+  Sys.CloseHandle(folder);
+  if (code != 0) return code;
+  char text[48];
+  std::snprintf(text, sizeof text, "moralfix-lock-%08lx-%08lx%08lx", info.dwVolumeSerialNumber, info.nFileIndexHigh,
+                info.nFileIndexLow);
+  key = text;
+  return 0;
 }
 
-uint8_t EnterDirectory(const char* path) {
-  if (Sys.SetCurrentDirectoryA(path)) return 0;
-  // What is missing is a directory, whichever part of the path it is.
+// The mutex, in Global\, which every session sees, so that a task that runs
+// in session 0 and a run in a console take turns; whoever made it, everyone
+// may wait on it (and may do nothing else with it). Where the process may
+// not create or open it there (a policy that keeps it out of the global
+// namespace, or an object of that name that another program made and shut
+// to others), it takes Local\, its own session's: runs in that session still
+// take turns, but not with the runs of other sessions.
+HANDLE OpenLock(const std::string& key) {
+  SECURITY_ATTRIBUTES security{sizeof security, nullptr, FALSE};
+  PSECURITY_DESCRIPTOR everyone = nullptr;
+  // Without it, the mutex has the default security of the user who made it.
+  if (Sys.SecurityDescriptorFromText("D:(A;;0x00100001;;;WD)", SDDL_REVISION_1, &everyone, nullptr))
+    security.lpSecurityDescriptor = everyone;
+  HANDLE mutex = Sys.CreateMutexExA(&security, ("Global\\" + key).c_str(), 0, SYNCHRONIZE);
+  if (mutex == nullptr && ::GetLastError() == ERROR_ACCESS_DENIED)
+    mutex = Sys.CreateMutexExA(&security, ("Local\\" + key).c_str(), 0, SYNCHRONIZE);
   DWORD error = ::GetLastError();
-  if (error == ERROR_FILE_NOT_FOUND) error = ERROR_PATH_NOT_FOUND;
-  return DosErrorFromHost(static_cast<int>(error), HostOp::Other);
+  if (everyone != nullptr) Sys.LocalFree(everyone);
+  ::SetLastError(error);
+  return mutex;
 }
+
+}  // namespace
 
 uint8_t LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
   locked = false;
-  // A mutex name may hold no backslash, and names differ in case where
-  // Windows paths do not.
-  std::string name = "Local\\moralfix-lock:";
-  for (char c : CurrentDirectoryName()) name += c == '\\' ? '/' : UpCase(c);
-  HANDLE mutex = Sys.CreateMutexA(nullptr, FALSE, name.c_str());
+  std::string key;
+  if (uint8_t code = FolderKey(key); code != 0) return code;
+  HANDLE mutex = OpenLock(key);
   if (mutex == nullptr) return LastDosError(HostOp::Other);
-  // Held until the process ends; Windows lets go of it then.
+  // Held until the process ends; Windows lets go of it then. The wait is
+  // cut in steps, so that a break ends it within one.
   for (uint32_t waited = 0;; waited += 50) {
     DWORD got = Sys.WaitForSingleObject(mutex, 50);
     // An owner that ended without letting go leaves the mutex to the next.

@@ -8,6 +8,7 @@
 #include "platform/host/native.h"
 #include "platform/host/host_common.h"
 #include "platform/host/win32/host_calls.h"
+#include "platform/host/win32/host_folder.h"
 #include "platform/host/win32/host_names.h"
 
 namespace Host {
@@ -21,14 +22,27 @@ struct Pending {
 };
 Pending Replacement;
 
-// The full path, which every implementation of ReplaceFile takes (a path
-// past MAX_PATH is given as it is). A path that Windows cannot make full is
-// the failure, with its own words, not the ReplaceFile that would follow.
-uint8_t FullPath(const std::string& path, std::string& full) {
-  char buffer[MAX_PATH];
-  DWORD n = Sys.GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
-  if (n == 0) return LastDosError(HostOp::Other);
-  full = n >= sizeof buffer ? path : std::string(buffer, n);
+// The full path, which every implementation of ReplaceFile takes, in wide
+// characters, since the game's folder may be named outside the ANSI code
+// page; one of MAX_PATH characters or more in the form that lifts that
+// limit (\\?\C:\..., \\?\UNC\server\...). A path that Windows cannot make
+// full is the failure, with its own words, not the ReplaceFile that would
+// follow.
+uint8_t FullPath(const std::string& path, std::wstring& full) {
+  std::wstring name = Widened(path, CP_ACP);
+  if (name.empty()) return LastDosError(HostOp::Other);
+  full.assign(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = Sys.GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) return LastDosError(HostOp::Other);
+    if (n < full.size()) {
+      full.resize(n);
+      break;
+    }
+    full.resize(n);
+  }
+  if (full.size() >= MAX_PATH && full.compare(0, 4, L"\\\\?\\") != 0)
+    full = full.compare(0, 2, L"\\\\") == 0 ? L"\\\\?\\UNC" + full.substr(1) : L"\\\\?\\" + full;
   return 0;
 }
 
@@ -41,16 +55,16 @@ uint8_t Finish(HANDLE file) {
     // A read-only old file is not replaced, as DOS would not delete it.
     if (uint8_t code = RefuseForWriting(IsDirectory(old.dwFileAttributes), IsReadOnly(old.dwFileAttributes)); code != 0)
       return code;
-    std::string target, replacement;
+    std::wstring target, replacement;
     if (uint8_t code = FullPath(Replacement.Old.Dir + old.cFileName, target); code != 0) return code;
     if (uint8_t code = FullPath(Replacement.NewPath, replacement); code != 0) return code;
-    if (!Sys.ReplaceFileA(target.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+    if (!Sys.ReplaceFileW(target.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                           nullptr))
       return LastDosError(HostOp::Other);
     // Windows' ReplaceFile keeps them; not every implementation of it does.
     constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
     DWORD attributes = old.dwFileAttributes & Kept;
-    if (!Sys.SetFileAttributesA(target.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL))
+    if (!Sys.SetFileAttributesW(target.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL))
       return LastDosError(HostOp::Other);
   } else if (!IsMissing(::GetLastError())) {
     return LastDosError(HostOp::Other);

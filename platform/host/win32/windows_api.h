@@ -10,6 +10,9 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After windows.h, which they need.
+#include <sddl.h>
+#include <shellapi.h>
 
 #undef CreateFile
 #undef DeleteFile
