@@ -94,7 +94,6 @@ extern const std::string_view LineEnd;
   X(uint8_t, WriteAt, (Handle handle, int64_t offset, const void* buffer, std::size_t count, std::size_t& put))    \
   X(uint8_t, SizeOf, (Handle handle, int64_t & size))                                                              \
   X(uint8_t, Truncate, (Handle handle, int64_t size))                                                              \
-  X(uint8_t, Sync, (Handle handle))                                                                                \
   X(uint8_t, CloseFile, (Handle handle))                                                                           \
   X(uint8_t, DeleteFile, (std::string_view dosName))                                                               \
   /* Replacing a data file, one at a time. The new file (newName, which has no directory of its own) is created    \

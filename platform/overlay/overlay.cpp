@@ -332,8 +332,6 @@ uint8_t Truncate(Host::Handle handle, int64_t size) {
   return 0;
 }
 
-uint8_t Sync(Host::Handle) { return 0; }
-
 uint8_t CloseFile(Host::Handle handle) {
   auto it = Handles.find(handle);
   if (it == Handles.end()) return Disk->CloseFile(handle);

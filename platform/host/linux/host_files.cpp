@@ -282,11 +282,6 @@ uint8_t Truncate(Handle handle, int64_t size) {
   return 0;
 }
 
-uint8_t Sync(Handle handle) {
-  if (Sys.fsync(handle) != 0) return DosErrorFromHost(errno, HostOp::Write);
-  return 0;
-}
-
 uint8_t CloseFile(Handle handle) {
   Unmark(handle);
   // A close that reports an error has lost written data: a failed write.

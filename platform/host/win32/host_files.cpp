@@ -165,11 +165,6 @@ uint8_t Truncate(Handle handle, int64_t size) {
   return 0;
 }
 
-uint8_t Sync(Handle handle) {
-  if (!Sys.FlushFileBuffers(ToHandle(handle))) return LastDosError(HostOp::Write);
-  return 0;
-}
-
 uint8_t CloseFile(Handle handle) {
   for (HANDLE& a : Appending)
     if (a == ToHandle(handle)) a = nullptr;
