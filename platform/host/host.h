@@ -165,16 +165,16 @@ extern const std::string_view LineEnd;
   X(void, ExitProcess, (uint8_t status))
 
 // The host's services as one table of functions that the program calls
-// through, as SQLite's VFS: the back end's own table (Native) fills it, and
-// a layer may stand in front of it (the fault tests, a look that keeps every
-// change in memory) by pointing Vfs at a table of its own that calls on to
-// the one it found, without knowing which back end is behind it.
+// through, as SQLite's VFS: the back end's own table fills it (only
+// platform/host/native.cpp knows that table), and a layer may stand in front
+// of it (the fault tests, a look that keeps every change in memory) by
+// pointing Vfs at a table of its own that calls on to the one it found,
+// without knowing which back end is behind it.
 struct Services {
 #define MORALFIX_SERVICE_SLOT(Result, Name, Params) Result(*Name) Params;
   MORALFIX_HOST_SERVICES(MORALFIX_SERVICE_SLOT)
 #undef MORALFIX_SERVICE_SLOT
 };
-extern const Services Native;
 extern const Services* Vfs;
 
 // The end of the process, through the table: it never returns, whatever

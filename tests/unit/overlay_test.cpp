@@ -33,8 +33,9 @@ class OverlayAgainstDisk : public ::testing::Test {
   void SetUp() override {
     fs::create_directory(Dir / "REAL");
     fs::create_directory(Dir / "LOOK");
+    // The table the overlay goes in front of: the host's own.
+    Real = {"REAL", Host::Vfs};
     Overlay::Install();
-    Real = {"REAL", &Host::Native};
     Look = {"LOOK", Host::Vfs};
   }
   void TearDown() override { Overlay::Remove(); }
