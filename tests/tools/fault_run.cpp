@@ -32,9 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fixer/check.h"
-#include "fixer/morale_run.h"
-#include "fixer/startup.h"
+#include "fixer/program.h"
 #include "platform/host/host.h"
 #include "platform/runtime/start.h"
 #include "support/host_faults.h"
@@ -136,9 +134,6 @@ int main(int argc, char** argv) {
   CountedCommandLine = Host::Sys.GetCommandLineA.Call;
   Host::Sys.GetCommandLineA.Call = DoorCommandLine;
 #endif
-  // A look goes through the same calls, with every change kept in memory.
-  if (LookAsked(static_cast<int>(args.size() - 1), args.data())) StartLook();
-  StartRunTime(static_cast<int>(args.size() - 1), args.data());
-  RunStartUp();
-  MoraleRun();
+  // The program's own sequence, its options, help and look among them.
+  RunProgram(static_cast<int>(args.size() - 1), args.data());
 }
