@@ -401,9 +401,9 @@ TEST(OwnOptionsFaults, EveryCallUpToEnteringTheDirectoryFailedInTurn) {
     LayOldGame(game);
     TempDir dir;
     TempDir states;
-    RunResult r = RunProgram(FaultRunPath, {(states / "fault.state").string(), "fail", std::to_string(n), "-C",
-                                            game.Path.string()},
-                             dir.Path);
+    RunResult r =
+        RunProgram(FaultRunPath,
+                   {(states / "fault.state").string(), "fail", std::to_string(n), "-C", game.Path.string()}, dir.Path);
     FaultState state = ReadState(states / "fault.state");
     std::string where = "fail at call " + std::to_string(n) + " (" + state.Kind + ")";
     EXPECT_EQ(dir.Names(), "") << where;
