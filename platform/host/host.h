@@ -63,10 +63,11 @@ using Handle = int;
 // What the host knew of its last failure, for the line that says what
 // failed: its own reason, and the host file it found for a DOS name when
 // that file is spelled otherwise. A back end returns a code only with its
-// reason (Failure and DosErrorFromHost, platform/host/host_common.h and
-// dos_error.h), and forgets the host file whenever it takes a new name. Both
-// are kept whole, every byte (NUL too), however long: the line shortens a
-// long name itself, and never cuts a reason.
+// reason (its HostResult is made only by Failure and DosErrorFromHost,
+// platform/host/host_common.h and dos_error.h), and forgets the host file
+// whenever it takes a new name. Both are kept whole, every byte (NUL too),
+// however long: the line shortens a long name itself, and never cuts a
+// reason.
 struct FailureNote {
   std::string Reason;
   std::string HostFile;
