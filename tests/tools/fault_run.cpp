@@ -5,7 +5,7 @@
 // of support/host_faults.h around each.
 //
 //   fault-run STATEFILE fail|kill|run|count N [--call ROW] [--errno E] [--command CMD] [--lock-wait MS]
-//             [--clock H:M:S.HH] [door switches, --check among them or not]
+//             [--clock H:M:S.HH] [the command line of moralfix: -C DIR, --check, --help, door switches]
 //
 // With --call, only the calls of that row count, and the Nth of them is hit;
 // run runs the shell command CMD there, before the call goes on;
