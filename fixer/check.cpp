@@ -261,6 +261,7 @@ void Report(uint8_t status) {
 bool LookAsked(int argc, char** argv) { return WordOnCommandLine(argc, argv, "--check"); }
 
 void StartLook() {
+  ShowErrorLine = false;
   Overlay::Install();
   Overlay::EndHook = Report;
   ChooseMapHook = TryEveryMap;

@@ -1,22 +1,5 @@
 // moralfix: sets the morale of every planet in PLANETS.VT to 100, after the
 // start routines of the game's modules have run.
-#include "fixer/check.h"
-#include "fixer/morale_run.h"
-#include "fixer/startup.h"
-#include "fixer/usage.h"
-#include "platform/runtime/command_line.h"
-#include "platform/runtime/start.h"
+#include "fixer/program.h"
 
-int main(int argc, char** argv) {
-  // The program's own options first: help and version answer without
-  // entering DIR; all else works in it.
-  TakeOwnOptions(argc, argv);
-  AnswerHelpOrVersion();
-  EnterAskedDirectory(argc, argv);
-  // A look (--check anywhere) runs the same start-up and morale run, with
-  // every change kept in memory.
-  if (LookAsked(argc, argv)) StartLook();
-  StartRunTime(argc, argv);
-  RunStartUp();
-  MoraleRun();
-}
+int main(int argc, char** argv) { RunProgram(argc, argv); }

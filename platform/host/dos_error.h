@@ -47,7 +47,31 @@ constexpr std::string_view Meaning(uint8_t code) {
 
 }  // namespace DosError
 
-// What a host error means to DOS. A missing file is 2, or 3 when a directory
-// of the path is missing: the caller says which with pathMissing.
 enum class HostOp : uint8_t { Read, Write, Other };
-uint8_t DosErrorFromHost(int hostError, HostOp op, bool pathMissing = false);
+
+// What a back end's service gives back (platform/host/native.h): 0, or a DOS
+// code that came with its reason. Only Failure (platform/host/host_common.h)
+// and DosErrorFromHost make any other code, so a back end cannot return a
+// failure without its why: `return 0;` is its one success, and no other
+// number, nor a code held in a plain integer, converts to it. It reads as
+// its code wherever one is compared or passed on.
+class HostResult {
+  struct Zero;
+
+ public:
+  constexpr HostResult() = default;
+  // The literal 0 alone (a null pointer constant): success.
+  constexpr HostResult(Zero*) {}
+  constexpr operator uint8_t() const { return Code; }
+
+ private:
+  explicit constexpr HostResult(uint8_t code) : Code(code) {}
+  uint8_t Code = 0;
+  friend HostResult Failure(uint8_t code, std::string_view reason);
+  friend HostResult DosErrorFromHost(int hostError, HostOp op, bool pathMissing);
+};
+
+// What a host error means to DOS, with the host's words for it as the
+// reason. A missing file is 2, or 3 when a directory of the path is
+// missing: the caller says which with pathMissing.
+HostResult DosErrorFromHost(int hostError, HostOp op, bool pathMissing = false);

@@ -63,10 +63,11 @@ using Handle = int;
 // What the host knew of its last failure, for the line that says what
 // failed: its own reason, and the host file it found for a DOS name when
 // that file is spelled otherwise. A back end returns a code only with its
-// reason (Failure and DosErrorFromHost, platform/host/host_common.h and
-// dos_error.h), and forgets the host file whenever it takes a new name. Both
-// are kept whole, every byte (NUL too), however long: the line shortens a
-// long name itself, and never cuts a reason.
+// reason (its HostResult is made only by Failure and DosErrorFromHost,
+// platform/host/host_common.h and dos_error.h), and forgets the host file
+// whenever it takes a new name. Both are kept whole, every byte (NUL too),
+// however long: the line shortens a long name itself, and never cuts a
+// reason.
 struct FailureNote {
   std::string Reason;
   std::string HostFile;
@@ -94,7 +95,6 @@ extern const std::string_view LineEnd;
   X(uint8_t, WriteAt, (Handle handle, int64_t offset, const void* buffer, std::size_t count, std::size_t& put))    \
   X(uint8_t, SizeOf, (Handle handle, int64_t & size))                                                              \
   X(uint8_t, Truncate, (Handle handle, int64_t size))                                                              \
-  X(uint8_t, Sync, (Handle handle))                                                                                \
   X(uint8_t, CloseFile, (Handle handle))                                                                           \
   X(uint8_t, DeleteFile, (std::string_view dosName))                                                               \
   /* Replacing a data file, one at a time. The new file (newName, which has no directory of its own) is created    \
@@ -166,16 +166,16 @@ extern const std::string_view LineEnd;
   X(void, ExitProcess, (uint8_t status))
 
 // The host's services as one table of functions that the program calls
-// through, as SQLite's VFS: the back end's own table (Native) fills it, and
-// a layer may stand in front of it (the fault tests, a look that keeps every
-// change in memory) by pointing Vfs at a table of its own that calls on to
-// the one it found, without knowing which back end is behind it.
+// through, as SQLite's VFS: the back end's own table fills it (only
+// platform/host/native.cpp knows that table), and a layer may stand in front
+// of it (the fault tests, a look that keeps every change in memory) by
+// pointing Vfs at a table of its own that calls on to the one it found,
+// without knowing which back end is behind it.
 struct Services {
 #define MORALFIX_SERVICE_SLOT(Result, Name, Params) Result(*Name) Params;
   MORALFIX_HOST_SERVICES(MORALFIX_SERVICE_SLOT)
 #undef MORALFIX_SERVICE_SLOT
 };
-extern const Services Native;
 extern const Services* Vfs;
 
 // The end of the process, through the table: it never returns, whatever

@@ -15,9 +15,9 @@ void NoteHostFile(std::string_view hostFile) { LastFailure.HostFile.assign(hostF
 
 }  // namespace Host
 
-uint8_t Failure(uint8_t code, std::string_view reason) {
+HostResult Failure(uint8_t code, std::string_view reason) {
   Host::NoteReason(reason);
-  return code;
+  return HostResult(code);
 }
 
 namespace {
@@ -60,19 +60,14 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return PartMatch(patternName, entryName) && PartMatch(patternExt, entryExt);
 }
 
-uint8_t RefuseForWriting(bool directory, bool readOnly) {
+HostResult RefuseForWriting(bool directory, bool readOnly) {
   if (!directory && !readOnly) return 0;
-  Host::NoteReason(directory ? "it is a directory" : "the file is read-only");
-  return DosError::AccessDenied;
+  return Failure(DosError::AccessDenied, directory ? "it is a directory" : "the file is read-only");
 }
 
-uint8_t MissingFileCode(bool hasDirectoryPart, bool directoryPresent) {
-  if (hasDirectoryPart && !directoryPresent) {
-    Host::NoteReason("no such directory");
-    return DosError::PathNotFound;
-  }
-  Host::NoteReason("no such file");
-  return DosError::FileNotFound;
+HostResult MissingFileCode(bool hasDirectoryPart, bool directoryPresent) {
+  if (hasDirectoryPart && !directoryPresent) return Failure(DosError::PathNotFound, "no such directory");
+  return Failure(DosError::FileNotFound, "no such file");
 }
 
 std::string WaitText(uint32_t milliseconds) {

@@ -8,16 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/dos_error.h"
+
 // A back end returns a failure only with its reason, so that the line that
 // says what failed always has its why: through Failure for a refusal by the
 // program's own rule, or through DosErrorFromHost (LastDosError on Windows)
-// for the host's error in the host's own words; a code held in a variable
-// came from one of them. tests/structure/layers_test.sh refuses a bare
-// `return DosError::...;`, a DosError code given anything but Failure or a
-// comparison, and a `return` of a number other than 0 in a back end.
+// for the host's error in the host's own words. Its services' result type,
+// HostResult (platform/host/dos_error.h), can be made by nothing else.
 //
 // Failure notes the reason and gives back the code.
-uint8_t Failure(uint8_t code, std::string_view reason);
+HostResult Failure(uint8_t code, std::string_view reason);
 
 // A name with "*" or "?" in it is a pattern, never one file.
 bool HasWildcards(std::string_view name);
@@ -31,11 +31,11 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // A directory is no file, and a read-only file is not written: both are
 // refused with 5 (access denied), with the reason noted; 0 lets the write go
 // on.
-uint8_t RefuseForWriting(bool directory, bool readOnly);
+HostResult RefuseForWriting(bool directory, bool readOnly);
 
 // A missing file is 2 (file not found), or 3 (path not found) when the name
 // has a directory part that is not there as a directory; the reason noted.
-uint8_t MissingFileCode(bool hasDirectoryPart, bool directoryPresent);
+HostResult MissingFileCode(bool hasDirectoryPart, bool directoryPresent);
 
 // A wait for messages: "60 s", or "300 ms" below a second or between them.
 std::string WaitText(uint32_t milliseconds);

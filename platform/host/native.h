@@ -4,11 +4,23 @@
 // program calls the host through the table, Host::Vfs.
 #pragma once
 
+#include "platform/host/dos_error.h"
 #include "platform/host/host.h"
 
 namespace Host {
 
-#define MORALFIX_NATIVE_SERVICE(Result, Name, Params) Result Name Params;
+// A service that gives a code gives it as a HostResult (platform/host/dos_error.h),
+// which only a failure with its reason can make.
+template <typename Result>
+struct BackEndResult {
+  using Type = Result;
+};
+template <>
+struct BackEndResult<uint8_t> {
+  using Type = HostResult;
+};
+
+#define MORALFIX_NATIVE_SERVICE(Result, Name, Params) BackEndResult<Result>::Type Name Params;
 MORALFIX_HOST_SERVICES(MORALFIX_NATIVE_SERVICE)
 #undef MORALFIX_NATIVE_SERVICE
 

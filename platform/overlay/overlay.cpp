@@ -332,8 +332,6 @@ uint8_t Truncate(Host::Handle handle, int64_t size) {
   return 0;
 }
 
-uint8_t Sync(Host::Handle) { return 0; }
-
 uint8_t CloseFile(Host::Handle handle) {
   auto it = Handles.find(handle);
   if (it == Handles.end()) return Disk->CloseFile(handle);
@@ -452,14 +450,13 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
 uint8_t WriteStandardOutput(const char*, std::size_t) { return 0; }
 uint8_t CloseStandardOutput() { return 0; }
 
-// The run's failure line is held for the look, which writes it where the
-// look ends as the run did; its run-time error line, which names a place
-// in the program, is dropped.
+// What the run writes to standard error (its failure line) is held for the
+// look, which writes it where the look ends as the run did.
 std::string HeldError;
 bool ErrorReleased;
 void WriteStandardError(std::string_view text) {
   if (ErrorReleased) Disk->WriteStandardError(text);
-  else if (text.rfind("Runtime error ", 0) != 0) HeldError += text;
+  else HeldError += text;
 }
 
 // Nothing beeps, and the look waits for nothing but the directory's lock.

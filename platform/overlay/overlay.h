@@ -60,7 +60,7 @@ struct Entry {
 
 // Puts the overlay in front of the table the program calls through, with
 // nothing held yet. No tone sounds from then on, the run's console output
-// and run-time error line are kept back, and its failure line is held.
+// is kept back, and what it writes to standard error is held.
 void Install();
 // Puts the table back as it was, forgetting what the overlay held (for
 // tests).

@@ -10,6 +10,7 @@
 ExitRoutine ExitHook;
 uint8_t ExitCode;
 bool ErrorPending;
+bool ShowErrorLine = true;
 ErrorPlace ErrorAt;
 
 namespace {
@@ -147,7 +148,7 @@ void SayHowItEnded(uint8_t status) {
   }
   // The signal handlers (the DOS vectors that the run time took over) end
   // with the process: there is nothing to put back.
-  if (ErrorPending) {
+  if (ErrorPending && ShowErrorLine) {
     char line[64];
     int n = std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.", static_cast<unsigned>(ExitCode),
                           static_cast<unsigned>(ErrorAt.File), static_cast<unsigned>(ErrorAt.Line));

@@ -26,6 +26,11 @@ extern uint8_t ExitCode;
 extern bool ErrorPending;
 extern ErrorPlace ErrorAt;
 
+// Whether the end sequence writes the run-time error line; a look, whose
+// report says what the run would meet, turns it off, since the line names a
+// place in the program and not in the game.
+extern bool ShowErrorLine;
+
 // What failed, said on standard error as the last line of a run that ends
 // with a status other than 0, after the run-time error line:
 // "moralfix: <what>: <why> (status N)", or "moralfix: <what> (status N)"

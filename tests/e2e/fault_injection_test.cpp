@@ -349,4 +349,77 @@ TEST(HostCallTable, ARowFailedByNameEndsTheRunAsItsFailureMeans) {
   }
 }
 
+// The program's own options go through the same fault runs as the rest of
+// the program. Every call of a help or version line failed in turn: it ends
+// with 0 or with the failed call's code, and makes no file.
+TEST(OwnOptionsFaults, EveryCallOfHelpAndVersionFailedInTurn) {
+  if (!FaultRunOfTheirHost()) GTEST_SKIP() << NoFaultRun;
+  TempDir game;
+  LayOldGame(game);
+  const std::string before = Files(game);
+  const std::vector<std::string> lines[] = {{"--help"}, {"--version"}, {"-C", game.Path.string(), "--version"}};
+  for (const std::vector<std::string>& words : lines) {
+    for (unsigned long n = 1;; ++n) {
+      TempDir dir;
+      TempDir states;
+      std::vector<std::string> args{(states / "fault.state").string(), "fail", std::to_string(n)};
+      args.insert(args.end(), words.begin(), words.end());
+      RunResult r = RunProgram(FaultRunPath, args, dir.Path);
+      FaultState state = ReadState(states / "fault.state");
+      std::string where = words.front() + ": fail at call " + std::to_string(n) + " (" + state.Kind + ")";
+      EXPECT_EQ(dir.Names(), "") << where;
+      EXPECT_EQ(Files(game), before) << where;
+      if (!state.Fired) {
+        EXPECT_EQ(r.Status, 0) << where << ": " << r.Err;
+        EXPECT_NE(r.Out, "") << where;
+        EXPECT_GT(n, 2u) << where << ": the line's text is written, and the write can fail";
+        break;
+      }
+      if (r.Status != 0) {
+        if (WindowsPrograms())
+          EXPECT_TRUE(IsExpectedWindowsCode(state.Kind, r.Status)) << where << ": status " << r.Status;
+        else EXPECT_EQ(r.Status, ExpectedCode(state.Kind)) << where << ": " << r.Err;
+      }
+      if (HasFailure()) break;
+    }
+  }
+}
+
+// Every call of a -C DIR run up to entering DIR failed in turn: the call
+// that enters it ends the run with 3 or 5 and the line that names DIR,
+// touching nothing; any other ends as its failure means, or not at all, in
+// DIR. The calls after it are those of a run started in DIR (EveryHostCall).
+TEST(OwnOptionsFaults, EveryCallUpToEnteringTheDirectoryFailedInTurn) {
+  if (!FaultRunOfTheirHost()) GTEST_SKIP() << NoFaultRun;
+  const Reference& ref = CleanResult();
+  const std::string enterRow = WindowsPrograms() ? "SetCurrentDirectoryW" : "chdir";
+  TempDir reference;
+  LayOldGame(reference);
+  const std::string before = Files(reference);
+  for (unsigned long n = 1;; ++n) {
+    TempDir game;
+    LayOldGame(game);
+    TempDir dir;
+    TempDir states;
+    RunResult r =
+        RunProgram(FaultRunPath,
+                   {(states / "fault.state").string(), "fail", std::to_string(n), "-C", game.Path.string()}, dir.Path);
+    FaultState state = ReadState(states / "fault.state");
+    std::string where = "fail at call " + std::to_string(n) + " (" + state.Kind + ")";
+    EXPECT_EQ(dir.Names(), "") << where;
+    ASSERT_TRUE(state.Fired) << where << ": the run ended before it entered the directory";
+    if (state.Kind == enterRow) {
+      EXPECT_TRUE(r.Status == 3 || r.Status == 5) << where << ": status " << r.Status << ": " << r.Err;
+      EXPECT_TRUE(IsErrorLine(r.Err, r.Status)) << where << ": " << r.Err;
+      EXPECT_NE(WhatFailed(r.Err, r.Status).find("enter the game directory"), std::string::npos) << r.Err;
+      EXPECT_EQ(Files(game), before) << where;
+      break;
+    }
+    if (r.Status == 0) EXPECT_EQ(game.Read("PLANETS.VT"), ref.Planets) << where;
+    else EXPECT_TRUE(IsErrorLine(r.Err, r.Status)) << where << ": " << r.Err;
+    ExpectNothingLostOrTorn(game, where);
+    if (HasFailure()) break;
+  }
+}
+
 }  // namespace

@@ -78,24 +78,4 @@ for file in $files; do
   fi
 done
 
-# Every failure a back end returns carries its reason (platform/host/host_common.h):
-# a DOS code is given only to Failure(code, reason) or compared with, and no
-# number but 0 is returned as it stands; a code from DosErrorFromHost,
-# LastDosError or another routine of the back end is returned as a call or a
-# variable. The host's error mapping itself (dos_error.cpp) is
-# DosErrorFromHost, which notes the host's words before it picks the code.
-# The files are read as statements (cut at ";", "{" and "}", without their
-# line comments), so that a call split over lines reads as one.
-for file in $(find platform/host/linux platform/host/win32 -name '*.cpp' -o -name '*.h' | sort); do
-  [[ $(basename "$file") == dos_error.cpp ]] && continue
-  while read -r statement; do
-    rest=$(sed -E 's/Failure\( *DosError::[A-Za-z]+//g; s/[=!]= *DosError::[A-Za-z]+//g' <<<"$statement")
-    if [[ $rest == *DosError::* ]] || [[ $statement =~ (^|[^A-Za-z0-9_])return\ +[1-9][0-9]*\ *$ ]]; then
-      echo "FAILED: $file: \"$statement\": a back end returns a failure only with its reason," \
-        "through Failure(code, reason), DosErrorFromHost or LastDosError" >&2
-      failed=1
-    fi
-  done < <(sed 's://.*$::' "$file" | tr '\n' ' ' | tr ';{}' '\n\n\n' | sed -E 's/ +/ /g; s/^ //; s/ $//' |
-    grep -E 'DosError::|return +[1-9]' || true)
-done
 exit $failed

@@ -5,7 +5,7 @@
 // of support/host_faults.h around each.
 //
 //   fault-run STATEFILE fail|kill|run|count N [--call ROW] [--errno E] [--command CMD] [--lock-wait MS]
-//             [--clock H:M:S.HH] [door switches, --check among them or not]
+//             [--clock H:M:S.HH] [the command line of moralfix: -C DIR, --check, --help, door switches]
 //
 // With --call, only the calls of that row count, and the Nth of them is hit;
 // run runs the shell command CMD there, before the call goes on;
@@ -32,9 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fixer/check.h"
-#include "fixer/morale_run.h"
-#include "fixer/startup.h"
+#include "fixer/program.h"
 #include "platform/host/host.h"
 #include "platform/runtime/start.h"
 #include "support/host_faults.h"
@@ -136,9 +134,6 @@ int main(int argc, char** argv) {
   CountedCommandLine = Host::Sys.GetCommandLineA.Call;
   Host::Sys.GetCommandLineA.Call = DoorCommandLine;
 #endif
-  // A look goes through the same calls, with every change kept in memory.
-  if (LookAsked(static_cast<int>(args.size() - 1), args.data())) StartLook();
-  StartRunTime(static_cast<int>(args.size() - 1), args.data());
-  RunStartUp();
-  MoraleRun();
+  // The program's own sequence, its options, help and look among them.
+  RunProgram(static_cast<int>(args.size() - 1), args.data());
 }

@@ -33,8 +33,9 @@ class OverlayAgainstDisk : public ::testing::Test {
   void SetUp() override {
     fs::create_directory(Dir / "REAL");
     fs::create_directory(Dir / "LOOK");
+    // The table the overlay goes in front of: the host's own.
+    Real = {"REAL", Host::Vfs};
     Overlay::Install();
-    Real = {"REAL", &Host::Native};
     Look = {"LOOK", Host::Vfs};
   }
   void TearDown() override { Overlay::Remove(); }
@@ -264,6 +265,35 @@ TEST_F(OverlayAgainstDisk, TruncatesThatShrinkAndGrowReadAsTheDisk) {
     fs::remove(Dir / "REAL/F0");
     fs::remove(Dir / "LOOK/F0");
     Laid.clear();
+  }
+}
+
+// The overlay holds whatever the run writes to standard error, whatever the
+// line says: the run time, not the overlay, decides that a look writes no
+// run-time error line. Held lines come out whole and in order where the
+// look ends as the run did, and not at all where it ends otherwise.
+std::string Written;
+void WriteDown(std::string_view text) { Written += text; }
+
+TEST(OverlayStandardError, HoldsEveryLineUntilTheLookReleasesIt) {
+  const std::string lines = "Runtime error 002 at 0001:0002.\nmoralfix: .: open X: no such file (status 2)\n";
+  for (bool writeHeld : {true, false}) {
+    SCOPED_TRACE(writeHeld ? "written" : "dropped");
+    const Host::Services* behind = Host::Vfs;
+    Host::Services host = *behind;
+    host.WriteStandardError = WriteDown;
+    Host::Vfs = &host;
+    Written.clear();
+    Overlay::Install();
+    Host::Vfs->WriteStandardError(lines.substr(0, 32));
+    Host::Vfs->WriteStandardError(lines.substr(32));
+    EXPECT_EQ(Written, "");
+    Overlay::ReleaseStandardError(writeHeld);
+    EXPECT_EQ(Written, writeHeld ? lines : "");
+    Host::Vfs->WriteStandardError("later\n");
+    EXPECT_EQ(Written, (writeHeld ? lines : "") + "later\n");
+    Overlay::Remove();
+    Host::Vfs = behind;
   }
 }
 

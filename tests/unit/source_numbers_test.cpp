@@ -54,6 +54,7 @@ constexpr Numbered NumberedSources[] = {
 // that may end the program with their own place, or pass on their caller's.
 constexpr std::string_view UnnumberedSources[] = {
     "fixer/usage.cpp",
+    "fixer/program.cpp",
     "platform/runtime/clock.cpp",
     "platform/runtime/dir_search.cpp",
     "platform/host/host_common.cpp",

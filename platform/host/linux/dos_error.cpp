@@ -6,9 +6,9 @@
 #include "platform/host/host.h"
 #include "platform/host/native.h"
 
-// The host's own words for the error are its reason.
-uint8_t DosErrorFromHost(int hostError, HostOp op, bool pathMissing) {
-  if (hostError != 0) Host::NoteReason(std::strerror(hostError));
+namespace {
+
+uint8_t DosCodeOf(int hostError, HostOp op, bool pathMissing) {
   switch (hostError) {
     case 0: return 0;
     case ENOENT: return pathMissing ? DosError::PathNotFound : DosError::FileNotFound;
@@ -31,4 +31,12 @@ uint8_t DosErrorFromHost(int hostError, HostOp op, bool pathMissing) {
                                    : DosError::GeneralFailure;
     default: return DosError::GeneralFailure;
   }
+}
+
+}  // namespace
+
+// The host's own words for the error are its reason.
+HostResult DosErrorFromHost(int hostError, HostOp op, bool pathMissing) {
+  if (hostError != 0) Host::NoteReason(std::strerror(hostError));
+  return HostResult(DosCodeOf(hostError, op, pathMissing));
 }

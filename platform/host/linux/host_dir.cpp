@@ -28,7 +28,7 @@ bool EntryOf(const struct stat& st, std::string_view name, uint8_t attrMask, Dir
 
 }  // namespace
 
-uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries) {
+HostResult ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries) {
   entries.clear();
   HostName name = SplitName(pattern);
   std::string_view base = name.Base();
@@ -39,7 +39,7 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
   // A plain name stands for one file, the one that opening it would open.
   if (!HasWildcards(base)) {
     HostPath path;
-    if (uint8_t code = ExistingPath(name, path, &st); code != 0) return code;
+    if (HostResult code = ExistingPath(name, path, &st); code != 0) return code;
     if (path.empty()) return 0;
     // The search reads the directory each time; the files it finds hold for
     // the opens that follow.
@@ -49,9 +49,9 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
   }
 
   DirReader dir;
-  if (uint8_t code = OpenDirectory(dir, name.Dir().c_str()); code != 0) return code;
+  if (HostResult code = OpenDirectory(dir, name.Dir().c_str()); code != 0) return code;
   std::string_view entryName;
-  uint8_t code = 0;
+  HostResult code = 0;
   while (NextEntry(dir, entryName, code)) {
     if (entryName == "." || entryName == ".." || !WildcardMatch(base, entryName)) continue;
     if (Sys.stat(name.WithBase(entryName).c_str(), &st) != 0) {

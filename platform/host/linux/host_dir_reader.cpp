@@ -16,15 +16,16 @@ namespace {
 alignas(8) char Entries[32768];
 }  // namespace
 
-uint8_t OpenDirectory(DirReader& reader, const char* path) {
+HostResult OpenDirectory(DirReader& reader, const char* path) {
   reader.Pos = reader.End = 0;
   reader.Handle = Sys.open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (reader.Handle >= 0) return 0;
   int err = errno;
-  return err == ENOENT || err == ENOTDIR || err == EACCES ? 0 : DosErrorFromHost(err, HostOp::Other);
+  if (err == ENOENT || err == ENOTDIR || err == EACCES) return 0;
+  return DosErrorFromHost(err, HostOp::Other);
 }
 
-bool NextEntry(DirReader& reader, std::string_view& name, uint8_t& code) {
+bool NextEntry(DirReader& reader, std::string_view& name, HostResult& code) {
   code = 0;
   if (reader.Handle < 0) return false;
   if (reader.Pos >= reader.End) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/host/dos_error.h"
+
 namespace Host {
 
 struct DirReader {
@@ -20,10 +22,10 @@ struct DirReader {
 // 0, or the DOS code of a failure; a directory that is missing, is no
 // directory or may not be read is no failure but an empty listing
 // (Handle stays -1).
-uint8_t OpenDirectory(DirReader& reader, const char* path);
+HostResult OpenDirectory(DirReader& reader, const char* path);
 // The next entry's name, "." and ".." included; false at the end or on a
 // failure, which `code` tells.
-bool NextEntry(DirReader& reader, std::string_view& name, uint8_t& code);
+bool NextEntry(DirReader& reader, std::string_view& name, HostResult& code);
 void CloseDirectory(DirReader& reader);
 
 }  // namespace Host

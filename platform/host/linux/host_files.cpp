@@ -22,11 +22,11 @@ bool DirectoryPresent(const HostName& name) {
   return Sys.stat(name.Dir().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-uint8_t MissingError(const HostName& name) {
+HostResult MissingError(const HostName& name) {
   return MissingFileCode(name.HasDir(), name.HasDir() && DirectoryPresent(name));
 }
 
-uint8_t Fail(HostOp op, const HostName& name) {
+HostResult Fail(HostOp op, const HostName& name) {
   int err = errno;
   return DosErrorFromHost(err, op, err == ENOENT && MissingError(name) == DosError::PathNotFound);
 }
@@ -73,7 +73,7 @@ void Unmark(int fd) {
     if (held == fd) held = -1;
 }
 
-uint8_t Mark(int fd) {
+HostResult Mark(int fd) {
   for (int& held : NotInPlace)
     if (held < 0) {
       held = fd;
@@ -92,14 +92,14 @@ uint8_t Mark(int fd) {
 // opens cost one call each: what a member may put in its place is a FIFO,
 // which opens without a wait and whose reads and writes fail at once, or a
 // link, which is walked and checked before it is opened; never a device.
-uint8_t Opened(int fd, bool forWriting, bool openedBefore, const HostPath& path, std::string_view dosName,
-               Handle& handle) {
+HostResult Opened(int fd, bool forWriting, bool openedBefore, const HostPath& path, std::string_view dosName,
+                  Handle& handle) {
   if (openedBefore && !MayWriteAnything()) {
     handle = fd;
     return 0;
   }
   struct stat st;
-  uint8_t code = 0;
+  HostResult code = 0;
   if (Sys.fstat(fd, &st) != 0) code = DosErrorFromHost(errno, HostOp::Other);
   else if (!S_ISDIR(st.st_mode)) code = RefuseNoFile(st);
   if (code == 0 && forWriting && MayWriteAnything()) code = WriteRefusal(st);
@@ -115,25 +115,25 @@ uint8_t Opened(int fd, bool forWriting, bool openedBefore, const HostPath& path,
 
 // Refused writes in place say why when they are tried; a file whose other
 // links are gone since its open may be written.
-uint8_t RefuseInPlace(int fd) {
+HostResult RefuseInPlace(int fd) {
   if (!WrittenInPlaceRefused(fd)) return 0;
   struct stat st;
   if (Sys.fstat(fd, &st) != 0) return DosErrorFromHost(errno, HostOp::Other);
   return RefuseOtherHardLinks(st);
 }
 
-uint8_t Open(std::string_view dosName, int flags, Handle& handle) {
+HostResult Open(std::string_view dosName, int flags, Handle& handle) {
   bool forWriting = (flags & O_ACCMODE) != O_RDONLY;
   // A name found before goes straight to its file, as long as that opens.
   int fd = -1;
   bool asFile = false;
   if (const HostPath* known = RememberedPath(dosName, &asFile)) {
-    if (uint8_t code = OpenEntry(known->c_str(), flags, asFile, fd); code != 0) {
+    if (HostResult code = OpenEntry(known->c_str(), flags, asFile, fd); code != 0) {
       NoteOpened(*known, dosName);
       return code;
     }
     if (fd >= 0) {
-      uint8_t code = Opened(fd, forWriting, asFile, *known, dosName, handle);
+      HostResult code = Opened(fd, forWriting, asFile, *known, dosName, handle);
       if (code == 0) RememberOpenedAsFile(dosName);
       return code;
     }
@@ -150,11 +150,11 @@ uint8_t Open(std::string_view dosName, int flags, Handle& handle) {
   // are spelled otherwise.
   HostPath path = name.Full;
   errno = ENOENT;
-  uint8_t refused = 0;
+  HostResult refused = 0;
   if (!SpellingsDiffer()) refused = OpenEntry(path.c_str(), flags, false, fd);
   if (refused == 0 && fd < 0 && errno == ENOENT) {
     HostPath spelling;
-    if (uint8_t code = FindSpelling(name, spelling); code != 0) return code;
+    if (HostResult code = FindSpelling(name, spelling); code != 0) return code;
     if (spelling.empty()) return MissingError(name);
     path = name.WithBase(spelling.View());
     refused = OpenEntry(path.c_str(), flags, false, fd);
@@ -164,47 +164,47 @@ uint8_t Open(std::string_view dosName, int flags, Handle& handle) {
     return refused;
   }
   if (fd < 0) {
-    uint8_t code = Fail(HostOp::Other, name);
+    HostResult code = Fail(HostOp::Other, name);
     NoteOpened(path, name.Full.View());
     return code;
   }
   Remember(dosName, path);
-  uint8_t code = Opened(fd, forWriting, false, path, name.Full.View(), handle);
+  HostResult code = Opened(fd, forWriting, false, path, name.Full.View(), handle);
   if (code == 0) RememberOpenedAsFile(dosName);
   return code;
 }
 
 }  // namespace
 
-uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
+HostResult OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
   return Open(dosName, (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC, handle);
 }
 
-uint8_t OpenToAppend(std::string_view dosName, Handle& handle) {
+HostResult OpenToAppend(std::string_view dosName, Handle& handle) {
   // Each write lands at the end of the file as it is then, whatever the
   // offset asked: another writer's line is never written over.
   return Open(dosName, O_RDWR | O_APPEND | O_CLOEXEC, handle);
 }
 
-uint8_t CreateFile(std::string_view dosName, Handle& handle) {
+HostResult CreateFile(std::string_view dosName, Handle& handle) {
   Forget(dosName);
   HostName name = SplitName(dosName);
   if (name.Base().empty()) return MissingError(name);
   GameFile file;
-  if (uint8_t code = FindGameFile(name, file); code != 0) return code;
+  if (HostResult code = FindGameFile(name, file); code != 0) return code;
   const Resolved& target = file.Target;
   if (target.Exists) {
     // Never empty a read-only file, a directory, or a file of other links
     // before refusing it; nor open what is no file.
-    if (uint8_t code = WriteRefusal(target.Status); code != 0) return code;
-    if (uint8_t code = RefuseNoFile(target.Status); code != 0) return code;
-    if (uint8_t code = RefuseOtherHardLinks(target.Status); code != 0) return code;
+    if (HostResult code = WriteRefusal(target.Status); code != 0) return code;
+    if (HostResult code = RefuseNoFile(target.Status); code != 0) return code;
+    if (HostResult code = RefuseOtherHardLinks(target.Status); code != 0) return code;
     int fd = Sys.openat(target.Dir.Get(), target.Name.c_str(),
                         O_RDWR | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0) return Fail(HostOp::Other, name);
     // What was emptied is the file that was checked, or the kind is said.
     struct stat st;
-    uint8_t code = Sys.fstat(fd, &st) != 0 ? DosErrorFromHost(errno, HostOp::Other) : RefuseNoFile(st);
+    HostResult code = Sys.fstat(fd, &st) != 0 ? DosErrorFromHost(errno, HostOp::Other) : RefuseNoFile(st);
     if (code != 0) {
       Sys.close(fd);
       return code;
@@ -215,7 +215,7 @@ uint8_t CreateFile(std::string_view dosName, Handle& handle) {
   // A new file, where the name or its link leads: writable by whoever may
   // write the game's files, whatever the umask.
   mode_t mode = 0;
-  if (uint8_t code = NewFileMode(mode); code != 0) return code;
+  if (HostResult code = NewFileMode(mode); code != 0) return code;
   errno = ENOENT;
   int fd = target.DirectoryMissing ? -1
                                    : Sys.openat(target.Dir.Get(), target.Name.c_str(),
@@ -228,7 +228,7 @@ uint8_t CreateFile(std::string_view dosName, Handle& handle) {
     return DosErrorFromHost(err, HostOp::Other, err == ENOENT);
   }
   if (Sys.fchmod(fd, mode) != 0) {
-    uint8_t code = DosErrorFromHost(errno, HostOp::Other);
+    HostResult code = DosErrorFromHost(errno, HostOp::Other);
     Sys.close(fd);
     Sys.unlinkat(target.Dir.Get(), target.Name.c_str(), 0);
     return code;
@@ -237,7 +237,7 @@ uint8_t CreateFile(std::string_view dosName, Handle& handle) {
   return 0;
 }
 
-uint8_t ReadAt(Handle handle, int64_t offset, void* buffer, std::size_t count, std::size_t& got) {
+HostResult ReadAt(Handle handle, int64_t offset, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   auto* p = static_cast<char*>(buffer);
   while (got < count) {
@@ -252,10 +252,10 @@ uint8_t ReadAt(Handle handle, int64_t offset, void* buffer, std::size_t count, s
   return 0;
 }
 
-uint8_t WriteAt(Handle handle, int64_t offset, const void* buffer, std::size_t count, std::size_t& put) {
+HostResult WriteAt(Handle handle, int64_t offset, const void* buffer, std::size_t count, std::size_t& put) {
   put = 0;
   // Asked with no bytes, it says whether a write would be refused.
-  if (uint8_t code = RefuseInPlace(handle); code != 0) return code;
+  if (HostResult code = RefuseInPlace(handle); code != 0) return code;
   const auto* p = static_cast<const char*>(buffer);
   while (put < count) {
     ssize_t n = Sys.pwrite(handle, p + put, count - put, static_cast<off_t>(offset + static_cast<int64_t>(put)));
@@ -269,44 +269,39 @@ uint8_t WriteAt(Handle handle, int64_t offset, const void* buffer, std::size_t c
   return 0;
 }
 
-uint8_t SizeOf(Handle handle, int64_t& size) {
+HostResult SizeOf(Handle handle, int64_t& size) {
   struct stat st;
   if (Sys.fstat(handle, &st) != 0) return DosErrorFromHost(errno, HostOp::Other);
   size = st.st_size;
   return 0;
 }
 
-uint8_t Truncate(Handle handle, int64_t size) {
-  if (uint8_t code = RefuseInPlace(handle); code != 0) return code;
+HostResult Truncate(Handle handle, int64_t size) {
+  if (HostResult code = RefuseInPlace(handle); code != 0) return code;
   if (Sys.ftruncate(handle, static_cast<off_t>(size)) != 0) return DosErrorFromHost(errno, HostOp::Write);
   return 0;
 }
 
-uint8_t Sync(Handle handle) {
-  if (Sys.fsync(handle) != 0) return DosErrorFromHost(errno, HostOp::Write);
-  return 0;
-}
-
-uint8_t CloseFile(Handle handle) {
+HostResult CloseFile(Handle handle) {
   Unmark(handle);
   // A close that reports an error has lost written data: a failed write.
   if (Sys.close(handle) != 0 && errno != EINTR) return DosErrorFromHost(errno, HostOp::Write);
   return 0;
 }
 
-uint8_t DeleteFile(std::string_view dosName) {
+HostResult DeleteFile(std::string_view dosName) {
   Forget(dosName);
   HostName name = SplitName(dosName);
   HostPath path;
   struct stat st;
-  if (uint8_t code = ExistingPath(name, path, &st); code != 0) return code;
+  if (HostResult code = ExistingPath(name, path, &st); code != 0) return code;
   if (path.empty()) return MissingError(name);
-  if (uint8_t code = WriteRefusal(st); code != 0) return code;
+  if (HostResult code = WriteRefusal(st); code != 0) return code;
   // An entry in another directory goes from the directory its path leads
   // to by the link rule.
   Resolved entry;
   if (name.HasDir()) {
-    if (uint8_t code = Resolve(path.View(), false, entry); code != 0) return code;
+    if (HostResult code = Resolve(path.View(), false, entry); code != 0) return code;
   } else {
     entry.Name.assign(path.View());
   }

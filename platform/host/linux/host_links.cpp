@@ -46,7 +46,7 @@ void PushComponents(std::string_view path, std::vector<std::string>& todo) {
 // A link's text, read through a handle of the link itself, so that the link
 // whose owner was checked is the very one whose text is read; a link swapped
 // in between cannot slip through.
-uint8_t LinkText(int fd, const struct stat& st, const std::string& at, bool named, std::string& text) {
+HostResult LinkText(int fd, const struct stat& st, const std::string& at, bool named, std::string& text) {
   if (!MayFollowLinkOf(st.st_uid)) {
     // The name's own link needs no path in the line; a link on its way does.
     std::string link = named ? "the link" : "the link " + at;
@@ -63,10 +63,10 @@ uint8_t LinkText(int fd, const struct stat& st, const std::string& at, bool name
 }
 
 // The mode bits of an existing game file, looked up as the program names it.
-uint8_t ModeOf(std::string_view dosName, bool& found, mode_t& mode) {
+HostResult ModeOf(std::string_view dosName, bool& found, mode_t& mode) {
   HostPath path;
   struct stat st;
-  uint8_t code = ExistingPath(SplitName(dosName), path, &st);
+  HostResult code = ExistingPath(SplitName(dosName), path, &st);
   found = code == 0 && !path.empty();
   if (found) mode = st.st_mode;
   return code;
@@ -87,11 +87,11 @@ void DirHandle::Reset(int fd) {
   Fd = fd;
 }
 
-uint8_t Resolve(std::string_view path, bool followLast, Resolved& out) {
+HostResult Resolve(std::string_view path, bool followLast, Resolved& out) {
   out = Resolved{};
   std::vector<std::string> todo;
   std::string dir;  // the walk's directory as text; empty for the current one
-  auto fromRoot = [&]() -> uint8_t {
+  auto fromRoot = [&]() -> HostResult {
     int root = Sys.open("/", O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
     if (root < 0) return DosErrorFromHost(errno, HostOp::Other);
     out.Dir.Reset(root);
@@ -99,7 +99,7 @@ uint8_t Resolve(std::string_view path, bool followLast, Resolved& out) {
     return 0;
   };
   if (!path.empty() && path[0] == '/') {
-    if (uint8_t code = fromRoot(); code != 0) return code;
+    if (HostResult code = fromRoot(); code != 0) return code;
   }
   PushComponents(path, todo);
   if (todo.empty()) todo.emplace_back(".");
@@ -124,19 +124,19 @@ uint8_t Resolve(std::string_view path, bool followLast, Resolved& out) {
     }
     struct stat st;
     if (Sys.fstat(fd, &st) != 0) {
-      uint8_t code = DosErrorFromHost(errno, HostOp::Other);
+      HostResult code = DosErrorFromHost(errno, HostOp::Other);
       Sys.close(fd);
       return code;
     }
     if (S_ISLNK(st.st_mode) && (!last || followLast)) {
       std::string text;
-      uint8_t code = links == MaxLinks ? Failure(DosError::PathNotFound, "too many levels of links")
-                                       : LinkText(fd, st, at, named && links == 0, text);
+      HostResult code = links == MaxLinks ? Failure(DosError::PathNotFound, "too many levels of links")
+                                          : LinkText(fd, st, at, named && links == 0, text);
       Sys.close(fd);
       if (code != 0) return code;
       ++links;
       if (text[0] == '/') {
-        if (uint8_t code = fromRoot(); code != 0) return code;
+        if (HostResult code = fromRoot(); code != 0) return code;
       } else if (dir.empty()) {
         dir = ".";
       }
@@ -164,7 +164,7 @@ uint8_t Resolve(std::string_view path, bool followLast, Resolved& out) {
   }
 }
 
-uint8_t RefuseNoFile(const struct stat& st) {
+HostResult RefuseNoFile(const struct stat& st) {
   if (S_ISREG(st.st_mode)) return 0;
   // The null device reads as empty and takes every write, as DOS's NUL.
   if (S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3)) return 0;
@@ -177,7 +177,7 @@ uint8_t RefuseNoFile(const struct stat& st) {
   return Failure(DosError::AccessDenied, std::string("it is ") + kind + ", not a file");
 }
 
-uint8_t RefuseOtherHardLinks(const struct stat& st) {
+HostResult RefuseOtherHardLinks(const struct stat& st) {
   if (st.st_nlink <= 1 || !S_ISREG(st.st_mode) || RunUser() != 0) return 0;
   static const int guarded = Sys.protected_hardlinks();
   if (guarded > 0) return 0;
@@ -185,7 +185,7 @@ uint8_t RefuseOtherHardLinks(const struct stat& st) {
                  "it has other hard links, and the kernel does not keep them to files their maker may write");
 }
 
-uint8_t OpenEntry(const char* path, int flags, bool openedBefore, int& fd) {
+HostResult OpenEntry(const char* path, int flags, bool openedBefore, int& fd) {
   flags |= O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   // A plain name in the current directory costs one look at its kind before
   // the open, and a name opened before as a file none: under O_NONBLOCK a
@@ -196,27 +196,27 @@ uint8_t OpenEntry(const char* path, int flags, bool openedBefore, int& fd) {
     struct stat st;
     if (!openedBefore && Sys.fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode) &&
         !S_ISDIR(st.st_mode)) {
-      if (uint8_t code = RefuseNoFile(st); code != 0) return code;
+      if (HostResult code = RefuseNoFile(st); code != 0) return code;
     }
     fd = Sys.open(path, flags, 0);
     if (fd >= 0 || (errno != ELOOP && errno != ENXIO)) return 0;
   }
   Resolved file;
-  if (uint8_t code = Resolve(path, true, file); code != 0) return code;
+  if (HostResult code = Resolve(path, true, file); code != 0) return code;
   if (!file.Exists) {
     fd = -1;
     errno = ENOENT;
     return 0;
   }
   // The kind before the open, so that none can wait.
-  if (uint8_t code = RefuseNoFile(file.Status); code != 0 && !S_ISDIR(file.Status.st_mode)) return code;
+  if (HostResult code = RefuseNoFile(file.Status); code != 0 && !S_ISDIR(file.Status.st_mode)) return code;
   fd = Sys.openat(file.Dir.Get(), file.Name.c_str(), flags, 0);
   return 0;
 }
 
-uint8_t FindGameFile(const HostName& name, GameFile& file) {
+HostResult FindGameFile(const HostName& name, GameFile& file) {
   file = GameFile{};
-  if (uint8_t code = ExistingPath(name, file.Entry, &file.Target.Status, false); code != 0) return code;
+  if (HostResult code = ExistingPath(name, file.Entry, &file.Target.Status, false); code != 0) return code;
   if (file.Entry.empty()) {
     // Missing: the name itself, in the directory its path leads to.
     if (!name.HasDir()) {
@@ -239,7 +239,7 @@ uint8_t FindGameFile(const HostName& name, GameFile& file) {
 std::string NotAFileReason(std::string_view dosName) {
   GameFile file;
   HostName name = SplitName(dosName);
-  uint8_t code = FindGameFile(name, file);
+  HostResult code = FindGameFile(name, file);
   NoteHostFile({});
   if (file.Entry.empty()) return {};
   if (code != 0) return LastFailure.Reason;
@@ -249,12 +249,12 @@ std::string NotAFileReason(std::string_view dosName) {
   return {};
 }
 
-uint8_t NewFileMode(mode_t& mode) {
+HostResult NewFileMode(mode_t& mode) {
   bool found = false;
   mode_t game = 0;
-  if (uint8_t code = ModeOf("PLANETS.VT", found, game); code != 0) return code;
+  if (HostResult code = ModeOf("PLANETS.VT", found, game); code != 0) return code;
   if (!found) {
-    if (uint8_t code = ModeOf("USERS.VT", found, game); code != 0) return code;
+    if (HostResult code = ModeOf("USERS.VT", found, game); code != 0) return code;
   }
   if (!found) {
     mode_t mask = Sys.umask(0);

@@ -55,7 +55,7 @@ struct Resolved {
 // of the last component, only where it may be followed. 5 for a link that may
 // not be (its path and owner noted), 3 for a loop or a component of the path
 // that is no directory.
-uint8_t Resolve(std::string_view path, bool followLast, Resolved& out);
+HostResult Resolve(std::string_view path, bool followLast, Resolved& out);
 
 // Opens an entry as open() would (flags without O_CREAT), a link at the file
 // it leads to and only where it may be followed. A host failure gives -1 in
@@ -63,7 +63,7 @@ uint8_t Resolve(std::string_view path, bool followLast, Resolved& out);
 // something other than a file in its place, a code. Nothing that is no file
 // is opened by a call that could wait (a FIFO's writer, a terminal's line).
 // openedBefore: the path was opened as a file before in this run.
-uint8_t OpenEntry(const char* path, int flags, bool openedBefore, int& fd);
+HostResult OpenEntry(const char* path, int flags, bool openedBefore, int& fd);
 
 // What a game file's name stands for: its entry in the directory (Entry,
 // empty when there is none), whether that is a link, and the file that
@@ -78,22 +78,22 @@ struct GameFile {
   const struct stat& Status() const { return Target.Status; }
   const std::string& File() const { return Target.File; }
 };
-uint8_t FindGameFile(const HostName& name, GameFile& file);
+HostResult FindGameFile(const HostName& name, GameFile& file);
 
 // 5, with what stands there as the reason, for anything but a regular file
 // or the null device; else 0.
-uint8_t RefuseNoFile(const struct stat& st);
+HostResult RefuseNoFile(const struct stat& st);
 
 // Where the kernel does not guard hard links (fs.protected_hardlinks 0, or
 // unknown) and the run is root: 5 for a file with other links than its name,
 // which anyone who may write the game directory could have linked to a file
 // of root's. Else 0.
-uint8_t RefuseOtherHardLinks(const struct stat& st);
+HostResult RefuseOtherHardLinks(const struct stat& st);
 
 // The mode of a file the program creates: read and write for its owner, and
 // the group's and others' read and write bits of the game's planet file,
 // else of its user file, else of 0666 less the umask, so that whoever may
 // write the game's files may write it.
-uint8_t NewFileMode(mode_t& mode);
+HostResult NewFileMode(mode_t& mode);
 
 }  // namespace Host

@@ -47,14 +47,17 @@ void GuardStandardStreams() {
   }
 }
 
-uint8_t EnterDirectory(const char* path) {
+HostResult EnterDirectory(const char* path) {
   if (Sys.chdir(path) == 0) return 0;
-  // What is missing is a directory, whichever part of the path it is.
-  int err = errno;
-  return DosErrorFromHost(err, HostOp::Other, err == ENOENT);
+  // A directory that cannot be entered is refused (5) or else missing (3),
+  // whatever the kernel says of it (a disk that fails, a loop of links), in
+  // the kernel's own words: the statuses that a batch file tests after -C.
+  HostResult code = DosErrorFromHost(errno, HostOp::Other, true);
+  if (code == DosError::AccessDenied) return code;
+  return Failure(DosError::PathNotFound, std::string(LastFailure.Reason));
 }
 
-uint8_t LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
+HostResult LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
   locked = false;
   // Open for as long as the process lives: closing it would let go of the
   // lock.

@@ -112,14 +112,14 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 bool IsMissing(int hostError) { return hostError == ENOENT || hostError == ENOTDIR; }
 
-uint8_t FindSpelling(const HostName& name, HostPath& found) {
+HostResult FindSpelling(const HostName& name, HostPath& found) {
   found = HostPath{};
   DirReader dir;
-  if (uint8_t code = OpenDirectory(dir, name.Dir().c_str()); code != 0) return code;
+  if (HostResult code = OpenDirectory(dir, name.Dir().c_str()); code != 0) return code;
   std::string_view base = name.Base();
   std::string_view entryName;
   bool exact = false;
-  uint8_t code = 0;
+  HostResult code = 0;
   while (NextEntry(dir, entryName, code)) {
     if (exact || !SameIgnoringCase(entryName, base)) continue;
     exact = entryName == base;
@@ -139,7 +139,7 @@ bool OtherSpellingsFound;
 
 bool SpellingsDiffer() { return OtherSpellingsFound; }
 
-uint8_t ExistingPath(const HostName& name, HostPath& path, struct stat* st, bool followLinks) {
+HostResult ExistingPath(const HostName& name, HostPath& path, struct stat* st, bool followLinks) {
   struct stat ignored;
   if (st == nullptr) st = &ignored;
   auto statusOf = [&](const char* entry) { return followLinks ? Sys.stat(entry, st) : Sys.lstat(entry, st); };
@@ -152,13 +152,13 @@ uint8_t ExistingPath(const HostName& name, HostPath& path, struct stat* st, bool
     if (!IsMissing(errno)) return DosErrorFromHost(errno, HostOp::Other);
   }
   HostPath spelling;
-  if (uint8_t code = FindSpelling(name, spelling); code != 0 || spelling.empty()) return code;
+  if (HostResult code = FindSpelling(name, spelling); code != 0 || spelling.empty()) return code;
   HostPath candidate = name.WithBase(spelling.View());
   if (spelling.View() != name.Base()) {
     OtherSpellingsFound = true;
     NoteHostFile(candidate.View());
   }
-  if (statusOf(candidate.c_str()) != 0) return IsMissing(errno) ? 0 : DosErrorFromHost(errno, HostOp::Other);
+  if (statusOf(candidate.c_str()) != 0) return IsMissing(errno) ? HostResult() : DosErrorFromHost(errno, HostOp::Other);
   path = candidate;
   return 0;
 }

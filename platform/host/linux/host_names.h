@@ -19,7 +19,7 @@ namespace Host {
 // too.
 inline bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 // 5 for a directory or a read-only file that is to be written, else 0.
-inline uint8_t WriteRefusal(const struct stat& st) { return RefuseForWriting(S_ISDIR(st.st_mode), IsReadOnly(st)); }
+inline HostResult WriteRefusal(const struct stat& st) { return RefuseForWriting(S_ISDIR(st.st_mode), IsReadOnly(st)); }
 
 // Room for a DOS name's directory part and any host entry name.
 inline constexpr std::size_t MaxHostPath = 80 + 256;
@@ -71,7 +71,7 @@ void Forget(std::string_view dosName);
 // read anew each time. The status is that of the file a link leads to (a
 // link to nothing is no entry), or with followLinks false that of the entry
 // itself. Returns 0 or a DOS code.
-uint8_t ExistingPath(const HostName& name, HostPath& path, struct stat* st = nullptr, bool followLinks = true);
+HostResult ExistingPath(const HostName& name, HostPath& path, struct stat* st = nullptr, bool followLinks = true);
 // True once a name was found spelled otherwise than the program spells it:
 // look-ups then read the directory first, which finds the exact spelling
 // too, instead of trying it first.
@@ -79,6 +79,6 @@ bool SpellingsDiffer();
 
 // The name's spelling in its directory: the exact one when it is there,
 // else the first other one in byte order; empty when there is none.
-uint8_t FindSpelling(const HostName& name, HostPath& found);
+HostResult FindSpelling(const HostName& name, HostPath& found);
 
 }  // namespace Host

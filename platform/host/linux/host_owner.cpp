@@ -111,7 +111,7 @@ std::vector<gid_t> GroupsOf(uid_t user, gid_t directoryGroup, std::string& name)
 
 }  // namespace
 
-uint8_t WorkAsDirectoryOwner() {
+HostResult WorkAsDirectoryOwner() {
   if (Sys.getauxval(AT_EUID) != 0) return 0;
   struct stat dir;
   if (Sys.stat(".", &dir) != 0) return DosErrorFromHost(errno, HostOp::Other);

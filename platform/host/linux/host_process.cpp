@@ -22,7 +22,7 @@ namespace {
 
 void OnBreak(int) { BreakFlag = 1; }
 
-uint8_t WriteAll(int fd, const char* bytes, std::size_t count) {
+HostResult WriteAll(int fd, const char* bytes, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
     ssize_t n = Sys.write(fd, bytes + done, count - done);
@@ -53,9 +53,9 @@ DosDateTime FirstDosDay() {
 
 const std::string_view LineEnd = "\n";
 
-uint8_t WriteStandardOutput(const char* bytes, std::size_t count) { return WriteAll(1, bytes, count); }
+HostResult WriteStandardOutput(const char* bytes, std::size_t count) { return WriteAll(1, bytes, count); }
 
-uint8_t CloseStandardOutput() {
+HostResult CloseStandardOutput() {
   if (Sys.close(1) != 0 && errno != EINTR && errno != EBADF) return DosErrorFromHost(errno, HostOp::Write);
   return 0;
 }

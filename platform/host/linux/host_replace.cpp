@@ -32,14 +32,14 @@ struct Pending {
 };
 Pending Replacement;
 
-uint8_t Failed(HostOp op) { return DosErrorFromHost(errno, op); }
+HostResult Failed(HostOp op) { return DosErrorFromHost(errno, op); }
 
 // The file that the old name stands for: its directory and name, or, for a
 // link, the file at the end of the link's chain, which may be missing (a
 // link to a file not yet made): the new file goes there and the link stays.
-uint8_t TargetOf(std::string_view oldName, Resolved& target, bool& link) {
+HostResult TargetOf(std::string_view oldName, Resolved& target, bool& link) {
   GameFile file;
-  if (uint8_t code = FindGameFile(SplitName(oldName), file); code != 0) return code;
+  if (HostResult code = FindGameFile(SplitName(oldName), file); code != 0) return code;
   target = std::move(file.Target);
   link = file.Link;
   return 0;
@@ -53,16 +53,16 @@ std::string Beside(const std::string& file, std::string_view name) {
 
 // Where a new file beside a link's target cannot be made (its disk not
 // mounted), the line names where it was to go.
-uint8_t NotMadeBeside(int err, bool link, const std::string& newPath) {
+HostResult NotMadeBeside(int err, bool link, const std::string& newPath) {
   if (link) NoteHostFile(newPath);
   return DosErrorFromHost(err, HostOp::Other, err == ENOENT);
 }
 
 // The rename must reach the disk before the program goes on.
-uint8_t SyncDirectory(const DirHandle& at) {
+HostResult SyncDirectory(const DirHandle& at) {
   int dir = Sys.openat(at.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dir < 0) return Failed(HostOp::Other);
-  uint8_t code = 0;
+  HostResult code = 0;
   if (Sys.fsync(dir) != 0 && errno != EINVAL) code = Failed(HostOp::Write);
   if (Sys.close(dir) != 0 && code == 0) code = Failed(HostOp::Write);
   return code;
@@ -71,7 +71,7 @@ uint8_t SyncDirectory(const DirHandle& at) {
 // The old file's owner, group and permission bits onto the new file. A
 // process that may not give the owner (not root) gives the group, where it
 // is one of its own, and the bits; a group it may not give is left too.
-uint8_t TakeOver(int fd, const struct stat& old) {
+HostResult TakeOver(int fd, const struct stat& old) {
   if (Sys.fchown(fd, old.st_uid, old.st_gid) != 0) {
     if (errno != EPERM) return Failed(HostOp::Other);
     if (Sys.fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM) return Failed(HostOp::Other);
@@ -80,7 +80,7 @@ uint8_t TakeOver(int fd, const struct stat& old) {
   return 0;
 }
 
-uint8_t Finish(int fd) {
+HostResult Finish(int fd) {
   if (Sys.fsync(fd) != 0) return Failed(HostOp::Write);
   struct stat old;
   int dir = Replacement.Dir.Get();
@@ -89,12 +89,12 @@ uint8_t Finish(int fd) {
   if (oldExists) {
     // A read-only old file is not replaced, as DOS would not delete it; nor
     // is what is no file.
-    if (uint8_t code = WriteRefusal(old); code != 0) return code;
-    if (uint8_t code = RefuseNoFile(old); code != 0) return code;
-    if (uint8_t code = TakeOver(fd, old); code != 0) return code;
+    if (HostResult code = WriteRefusal(old); code != 0) return code;
+    if (HostResult code = RefuseNoFile(old); code != 0) return code;
+    if (HostResult code = TakeOver(fd, old); code != 0) return code;
   } else {
     mode_t mode = 0;
-    if (uint8_t code = NewFileMode(mode); code != 0) return code;
+    if (HostResult code = NewFileMode(mode); code != 0) return code;
     NoteHostFile(Replacement.Target);
     if (Sys.fchmod(fd, mode) != 0) return Failed(HostOp::Other);
   }
@@ -107,13 +107,13 @@ uint8_t Finish(int fd) {
 
 }  // namespace
 
-uint8_t CheckReplacement(std::string_view newName, std::string_view oldName) {
+HostResult CheckReplacement(std::string_view newName, std::string_view oldName) {
   Resolved target;
   bool link = false;
-  if (uint8_t code = TargetOf(oldName, target, link); code != 0) return code;
+  if (HostResult code = TargetOf(oldName, target, link); code != 0) return code;
   NoteHostFile({});
   if (target.Exists && !S_ISDIR(target.Status.st_mode)) {
-    if (uint8_t code = RefuseNoFile(target.Status); code != 0) return code;
+    if (HostResult code = RefuseNoFile(target.Status); code != 0) return code;
   }
   // The new file is made beside the target, with the run's effective ids.
   errno = ENOENT;
@@ -121,7 +121,7 @@ uint8_t CheckReplacement(std::string_view newName, std::string_view oldName) {
   return NotMadeBeside(errno, link, Beside(target.File, newName));
 }
 
-uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Handle& handle) {
+HostResult CreateReplacement(std::string_view newName, std::string_view oldName, Handle& handle) {
   AbandonReplacement();
   // The program creates one name and renames it to the other.
   Forget(newName);
@@ -130,10 +130,10 @@ uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Ha
   NoteHostFile({});
   bool link = false;
   Resolved target;
-  if (uint8_t code = TargetOf(oldName, target, link); code != 0) return code;
+  if (HostResult code = TargetOf(oldName, target, link); code != 0) return code;
   NoteHostFile({});
   if (target.Exists && !S_ISDIR(target.Status.st_mode)) {
-    if (uint8_t code = RefuseNoFile(target.Status); code != 0) return code;
+    if (HostResult code = RefuseNoFile(target.Status); code != 0) return code;
   }
   bool missing = target.DirectoryMissing;
   Replacement.Dir = std::move(target.Dir);
@@ -152,7 +152,7 @@ uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Ha
   if (fd < 0) {
     // Only the directory can be missing for a file that is being made: a
     // link's target on a disk that is not mounted.
-    uint8_t code = NotMadeBeside(errno, link, Replacement.NewPath);
+    HostResult code = NotMadeBeside(errno, link, Replacement.NewPath);
     Replacement.NewPath.clear();
     return code;
   }
@@ -161,10 +161,10 @@ uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Ha
   return 0;
 }
 
-uint8_t FinishReplacement(Handle handle) {
+HostResult FinishReplacement(Handle handle) {
   NoteHostFile(Replacement.Target);
   Forget(Replacement.OldName);
-  uint8_t code = Finish(handle);
+  HostResult code = Finish(handle);
   if (code != 0) AbandonReplacement();
   return code;
 }

@@ -61,13 +61,7 @@ void NoteWindowsReason(DWORD code) {
   Host::NoteReason(std::string_view(text, n));
 }
 
-}  // namespace
-
-// Windows itself tells a missing directory of the path (3) from a missing
-// file (2).
-uint8_t DosErrorFromHost(int hostError, HostOp op, bool) {
-  DWORD code = static_cast<DWORD>(hostError);
-  NoteWindowsReason(code);
+uint8_t DosCodeOf(DWORD code, HostOp op) {
   if (code <= 18) return static_cast<uint8_t>(code);
   if (code <= 31) return static_cast<uint8_t>(DosError::WriteProtected + (code - ERROR_WRITE_PROTECT));
   for (const Mapping& m : Mappings)
@@ -77,4 +71,14 @@ uint8_t DosErrorFromHost(int hostError, HostOp op, bool) {
            : op == HostOp::Write ? DosError::WriteFault
                                  : DosError::GeneralFailure;
   return DosError::GeneralFailure;
+}
+
+}  // namespace
+
+// Windows itself tells a missing directory of the path (3) from a missing
+// file (2).
+HostResult DosErrorFromHost(int hostError, HostOp op, bool) {
+  DWORD code = static_cast<DWORD>(hostError);
+  NoteWindowsReason(code);
+  return HostResult(DosCodeOf(code, op));
 }

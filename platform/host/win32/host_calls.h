@@ -103,6 +103,6 @@ inline Handle FromHandle(HANDLE handle) { return static_cast<Handle>(reinterpret
 
 // The DOS code of the calling thread's last Windows error, with Windows'
 // words for it as the reason.
-inline uint8_t LastDosError(HostOp op) { return DosErrorFromHost(static_cast<int>(::GetLastError()), op); }
+inline HostResult LastDosError(HostOp op) { return DosErrorFromHost(static_cast<int>(::GetLastError()), op); }
 
 }  // namespace Host

@@ -26,7 +26,7 @@ bool EntryOf(const WIN32_FIND_DATAA& data, uint8_t attrMask, DirEntry& entry) {
 
 }  // namespace
 
-uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries) {
+HostResult ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries) {
   entries.clear();
   HostName name = SplitName(pattern);
   if (name.Base.empty()) return 0;
@@ -36,7 +36,7 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
   HANDLE find = Sys.FindFirstFileA((plain ? name.Path() : name.Dir + "*").c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();
-    return IsMissing(error) || error == ERROR_ACCESS_DENIED ? 0 : LastDosError(HostOp::Read);
+    return IsMissing(error) || error == ERROR_ACCESS_DENIED ? HostResult() : LastDosError(HostOp::Read);
   }
   DirEntry entry;
   do {
@@ -45,7 +45,7 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
     if (!plain && !WildcardMatch(name.Base, entryName)) continue;
     if (EntryOf(data, attrMask, entry)) entries.push_back(entry);
   } while (Sys.FindNextFileA(find, &data));
-  uint8_t code = ::GetLastError() == ERROR_NO_MORE_FILES ? 0 : LastDosError(HostOp::Read);
+  HostResult code = ::GetLastError() == ERROR_NO_MORE_FILES ? HostResult() : LastDosError(HostOp::Read);
   Sys.FindClose(find);
   if (code != 0) entries.clear();
   return code;

@@ -23,18 +23,18 @@ bool DirectoryPresent(const HostName& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && IsDirectory(attributes);
 }
 
-uint8_t MissingError(const HostName& name) {
+HostResult MissingError(const HostName& name) {
   bool hasDir = !name.Dir.empty();
   return MissingFileCode(hasDir, hasDir && DirectoryPresent(name));
 }
 
-uint8_t WriteRefusal(DWORD attributes) { return RefuseForWriting(IsDirectory(attributes), IsReadOnly(attributes)); }
+HostResult WriteRefusal(DWORD attributes) { return RefuseForWriting(IsDirectory(attributes), IsReadOnly(attributes)); }
 
 // DOS's device names (CON, PRN, AUX, COM1 to COM9, LPT1 to LPT9), with any
 // extension, open a device wherever they stand: refused by name before they
 // are opened, as no open of a device may wait. NUL, the null device, reads as
 // empty and takes every write, and is let through.
-uint8_t RefuseDeviceName(std::string_view base) {
+HostResult RefuseDeviceName(std::string_view base) {
   std::string_view stem = base.substr(0, base.find('.'));
   while (!stem.empty() && (stem.back() == ' ' || stem.back() == ':')) stem.remove_suffix(1);
   std::string upper;
@@ -45,12 +45,12 @@ uint8_t RefuseDeviceName(std::string_view base) {
   return Failure(DosError::AccessDenied, "it is the device " + upper + ", not a file");
 }
 
-uint8_t Open(const HostName& name, DWORD access, DWORD disposition, bool forWriting, HANDLE& handle) {
-  if (uint8_t code = RefuseDeviceName(name.Base); code != 0) return code;
+HostResult Open(const HostName& name, DWORD access, DWORD disposition, bool forWriting, HANDLE& handle) {
+  if (HostResult code = RefuseDeviceName(name.Base); code != 0) return code;
   handle = Sys.CreateFileA(name.Path().c_str(), access, ShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastDosError(HostOp::Other);
   BY_HANDLE_FILE_INFORMATION info;
-  uint8_t code = 0;
+  HostResult code = 0;
   if (!Sys.GetFileInformationByHandle(handle, &info)) code = LastDosError(HostOp::Other);
   else if (IsDirectory(info.dwFileAttributes)) code = Failure(DosError::AccessDenied, "it is a directory");
   else if (forWriting) code = WriteRefusal(info.dwFileAttributes);
@@ -78,18 +78,18 @@ DWORD Chunk(std::size_t remaining) { return static_cast<DWORD>(remaining < (1u <
 
 }  // namespace
 
-uint8_t OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
+HostResult OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
   HostName name = SplitName(dosName);
   if (name.Base.empty()) return MissingError(name);
   HANDLE h;
   DWORD access = GENERIC_READ | (forWriting ? GENERIC_WRITE : 0);
-  if (uint8_t code = Open(name, access, OPEN_EXISTING, forWriting, h); code != 0) return code;
+  if (HostResult code = Open(name, access, OPEN_EXISTING, forWriting, h); code != 0) return code;
   handle = FromHandle(h);
   return 0;
 }
 
-uint8_t OpenToAppend(std::string_view dosName, Handle& handle) {
-  if (uint8_t code = OpenFile(dosName, true, handle); code != 0) return code;
+HostResult OpenToAppend(std::string_view dosName, Handle& handle) {
+  if (HostResult code = OpenFile(dosName, true, handle); code != 0) return code;
   for (HANDLE& a : Appending)
     if (a == nullptr) {
       a = ToHandle(handle);
@@ -99,15 +99,15 @@ uint8_t OpenToAppend(std::string_view dosName, Handle& handle) {
   return Failure(DosError::TooManyOpenFiles, "too many files open to append to at once");
 }
 
-uint8_t CreateFile(std::string_view dosName, Handle& handle) {
+HostResult CreateFile(std::string_view dosName, Handle& handle) {
   HostName name = SplitName(dosName);
   if (name.Base.empty()) return MissingError(name);
   // Opened without emptying, so that a read-only file is refused before it
   // loses a byte; an existing file keeps its spelling.
   HANDLE h;
-  if (uint8_t code = Open(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, true, h); code != 0) return code;
+  if (HostResult code = Open(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, true, h); code != 0) return code;
   if (!MoveTo(h, 0) || !Sys.SetEndOfFile(h)) {
-    uint8_t code = LastDosError(HostOp::Write);
+    HostResult code = LastDosError(HostOp::Write);
     Sys.CloseHandle(h);
     return code;
   }
@@ -115,7 +115,7 @@ uint8_t CreateFile(std::string_view dosName, Handle& handle) {
   return 0;
 }
 
-uint8_t ReadAt(Handle handle, int64_t offset, void* buffer, std::size_t count, std::size_t& got) {
+HostResult ReadAt(Handle handle, int64_t offset, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   HANDLE h = ToHandle(handle);
   if (!MoveTo(h, offset)) return LastDosError(HostOp::Read);
@@ -132,7 +132,7 @@ uint8_t ReadAt(Handle handle, int64_t offset, void* buffer, std::size_t count, s
   return 0;
 }
 
-uint8_t WriteAt(Handle handle, int64_t offset, const void* buffer, std::size_t count, std::size_t& put) {
+HostResult WriteAt(Handle handle, int64_t offset, const void* buffer, std::size_t count, std::size_t& put) {
   put = 0;
   HANDLE h = ToHandle(handle);
   // An appending handle's writes go where the file ends at each write: the
@@ -152,25 +152,20 @@ uint8_t WriteAt(Handle handle, int64_t offset, const void* buffer, std::size_t c
   return 0;
 }
 
-uint8_t SizeOf(Handle handle, int64_t& size) {
+HostResult SizeOf(Handle handle, int64_t& size) {
   LARGE_INTEGER bytes;
   if (!Sys.GetFileSizeEx(ToHandle(handle), &bytes)) return LastDosError(HostOp::Other);
   size = bytes.QuadPart;
   return 0;
 }
 
-uint8_t Truncate(Handle handle, int64_t size) {
+HostResult Truncate(Handle handle, int64_t size) {
   HANDLE h = ToHandle(handle);
   if (!MoveTo(h, size) || !Sys.SetEndOfFile(h)) return LastDosError(HostOp::Write);
   return 0;
 }
 
-uint8_t Sync(Handle handle) {
-  if (!Sys.FlushFileBuffers(ToHandle(handle))) return LastDosError(HostOp::Write);
-  return 0;
-}
-
-uint8_t CloseFile(Handle handle) {
+HostResult CloseFile(Handle handle) {
   for (HANDLE& a : Appending)
     if (a == ToHandle(handle)) a = nullptr;
   // A close that reports an error has lost written data: a failed write.
@@ -178,13 +173,13 @@ uint8_t CloseFile(Handle handle) {
   return 0;
 }
 
-uint8_t DeleteFile(std::string_view dosName) {
+HostResult DeleteFile(std::string_view dosName) {
   HostName name = SplitName(dosName);
   if (name.Base.empty()) return MissingError(name);
-  if (uint8_t code = RefuseDeviceName(name.Base); code != 0) return code;
+  if (HostResult code = RefuseDeviceName(name.Base); code != 0) return code;
   DWORD attributes = Sys.GetFileAttributesA(name.Path().c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastDosError(HostOp::Other);
-  if (uint8_t code = WriteRefusal(attributes); code != 0) return code;
+  if (HostResult code = WriteRefusal(attributes); code != 0) return code;
   if (!Sys.DeleteFileA(name.Path().c_str())) return LastDosError(HostOp::Other);
   return 0;
 }

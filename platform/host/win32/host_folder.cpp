@@ -64,7 +64,7 @@ std::string CurrentDirectoryName() {
   }
 }
 
-uint8_t EnterDirectory(const char* path) {
+HostResult EnterDirectory(const char* path) {
   std::wstring folder = TypedFolder(path);
   if (Sys.SetCurrentDirectoryW(folder.c_str())) return 0;
   // The line that says what failed names the folder as typed.
@@ -74,7 +74,7 @@ uint8_t EnterDirectory(const char* path) {
   // A folder that cannot be entered is refused (5) or else missing (3),
   // whatever Windows says of it (a name that no folder can have, a drive
   // that is not there), in Windows' own words.
-  uint8_t code = LastDosError(HostOp::Other);
+  HostResult code = LastDosError(HostOp::Other);
   if (code == DosError::AccessDenied) return code;
   return Failure(DosError::PathNotFound, std::string(LastFailure.Reason));
 }

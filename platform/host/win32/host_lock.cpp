@@ -16,7 +16,7 @@
 
 namespace Host {
 
-uint8_t WorkAsDirectoryOwner() { return 0; }
+HostResult WorkAsDirectoryOwner() { return 0; }
 std::string WorkingAs() { return {}; }
 
 void GuardStandardStreams() {}
@@ -24,13 +24,13 @@ void GuardStandardStreams() {}
 namespace {
 
 // The current folder's key, from a handle of the folder itself.
-uint8_t FolderKey(std::string& key) {
+HostResult FolderKey(std::string& key) {
   constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   HANDLE folder = Sys.CreateFileW(L".", FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return LastDosError(HostOp::Other);
   BY_HANDLE_FILE_INFORMATION info;
-  uint8_t code = Sys.GetFileInformationByHandle(folder, &info) ? 0 : LastDosError(HostOp::Other);
+  HostResult code = Sys.GetFileInformationByHandle(folder, &info) ? HostResult() : LastDosError(HostOp::Other);
   Sys.CloseHandle(folder);
   if (code != 0) return code;
   char text[48];
@@ -64,10 +64,10 @@ HANDLE OpenLock(const std::string& key) {
 
 }  // namespace
 
-uint8_t LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
+HostResult LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
   locked = false;
   std::string key;
-  if (uint8_t code = FolderKey(key); code != 0) return code;
+  if (HostResult code = FolderKey(key); code != 0) return code;
   HANDLE mutex = OpenLock(key);
   if (mutex == nullptr) return LastDosError(HostOp::Other);
   // Held until the process ends; Windows lets go of it then. The wait is

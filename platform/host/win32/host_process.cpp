@@ -37,7 +37,7 @@ BOOL WINAPI OnControl(DWORD event) {
 
 using WriteCall = decltype(HostCalls::WriteFile)::Function;
 
-uint8_t WriteAll(WriteCall write, HANDLE handle, const char* bytes, std::size_t count) {
+HostResult WriteAll(WriteCall write, HANDLE handle, const char* bytes, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
     DWORD n = 0;
@@ -54,13 +54,13 @@ uint8_t WriteAll(WriteCall write, HANDLE handle, const char* bytes, std::size_t 
 const std::string_view LineEnd = "\r\n";
 
 // WriteFile keeps nothing back: every write is flushed.
-uint8_t WriteStandardOutput(const char* bytes, std::size_t count) {
+HostResult WriteStandardOutput(const char* bytes, std::size_t count) {
   HANDLE out = Sys.GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == INVALID_HANDLE_VALUE) return LastDosError(HostOp::Write);
   return WriteAll(Sys.WriteFile.Call, out, bytes, count);
 }
 
-uint8_t CloseStandardOutput() {
+HostResult CloseStandardOutput() {
   HANDLE out = Sys.GetStdHandle(STD_OUTPUT_HANDLE);
   // The error line may still go to the same handle.
   if (out == nullptr || out == INVALID_HANDLE_VALUE || out == Sys.GetStdHandle(STD_ERROR_HANDLE)) return 0;

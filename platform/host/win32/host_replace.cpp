@@ -28,7 +28,7 @@ Pending Replacement;
 // limit (\\?\C:\..., \\?\UNC\server\...). A path that Windows cannot make
 // full is the failure, with its own words, not the ReplaceFile that would
 // follow.
-uint8_t FullPath(const std::string& path, std::wstring& full) {
+HostResult FullPath(const std::string& path, std::wstring& full) {
   std::wstring name = Widened(path, CP_ACP);
   if (name.empty()) return LastDosError(HostOp::Other);
   full.assign(MAX_PATH, L'\0');
@@ -46,18 +46,19 @@ uint8_t FullPath(const std::string& path, std::wstring& full) {
   return 0;
 }
 
-uint8_t Finish(HANDLE file) {
+HostResult Finish(HANDLE file) {
   if (!Sys.FlushFileBuffers(file)) return LastDosError(HostOp::Write);
   Replacement.File = INVALID_HANDLE_VALUE;
   if (!Sys.CloseHandle(file)) return LastDosError(HostOp::Write);
   WIN32_FIND_DATAA old;
   if (FindEntry(Replacement.Old, old)) {
     // A read-only old file is not replaced, as DOS would not delete it.
-    if (uint8_t code = RefuseForWriting(IsDirectory(old.dwFileAttributes), IsReadOnly(old.dwFileAttributes)); code != 0)
+    if (HostResult code = RefuseForWriting(IsDirectory(old.dwFileAttributes), IsReadOnly(old.dwFileAttributes));
+        code != 0)
       return code;
     std::wstring target, replacement;
-    if (uint8_t code = FullPath(Replacement.Old.Dir + old.cFileName, target); code != 0) return code;
-    if (uint8_t code = FullPath(Replacement.NewPath, replacement); code != 0) return code;
+    if (HostResult code = FullPath(Replacement.Old.Dir + old.cFileName, target); code != 0) return code;
+    if (HostResult code = FullPath(Replacement.NewPath, replacement); code != 0) return code;
     if (!Sys.ReplaceFileW(target.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                           nullptr))
       return LastDosError(HostOp::Other);
@@ -79,15 +80,15 @@ uint8_t Finish(HANDLE file) {
 
 // The new file goes beside the old one in the game's folder, which the run
 // has entered: nothing is left to foresee that a write would not show.
-uint8_t CheckReplacement(std::string_view, std::string_view) { return 0; }
+HostResult CheckReplacement(std::string_view, std::string_view) { return 0; }
 
-uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Handle& handle) {
+HostResult CreateReplacement(std::string_view newName, std::string_view oldName, Handle& handle) {
   AbandonReplacement();
   Replacement.Old = SplitName(oldName);
   Replacement.NewPath = Replacement.Old.Dir + std::string(newName);
   // A new file left by a killed run goes first.
   if (!Sys.DeleteFileA(Replacement.NewPath.c_str()) && !IsMissing(::GetLastError())) {
-    uint8_t code = LastDosError(HostOp::Other);
+    HostResult code = LastDosError(HostOp::Other);
     Replacement.NewPath.clear();
     return code;
   }
@@ -95,7 +96,7 @@ uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Ha
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    uint8_t code = LastDosError(HostOp::Other);
+    HostResult code = LastDosError(HostOp::Other);
     Replacement.NewPath.clear();
     return code;
   }
@@ -104,8 +105,8 @@ uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Ha
   return 0;
 }
 
-uint8_t FinishReplacement(Handle handle) {
-  uint8_t code = Finish(ToHandle(handle));
+HostResult FinishReplacement(Handle handle) {
+  HostResult code = Finish(ToHandle(handle));
   if (code != 0) AbandonReplacement();
   return code;
 }

@@ -1,0 +1,22 @@
+#include "fixer/program.h"
+
+#include "fixer/check.h"
+#include "fixer/morale_run.h"
+#include "fixer/startup.h"
+#include "fixer/usage.h"
+#include "platform/runtime/command_line.h"
+#include "platform/runtime/start.h"
+
+void RunProgram(int argc, char** argv) {
+  // The program's own options first: help and version answer without
+  // entering DIR; all else works in it.
+  TakeOwnOptions(argc, argv);
+  AnswerHelpOrVersion();
+  EnterAskedDirectory(argc, argv);
+  // A look (--check anywhere) runs the same start-up and morale run, with
+  // every change kept in memory.
+  if (LookAsked(argc, argv)) StartLook();
+  StartRunTime(argc, argv);
+  RunStartUp();
+  MoraleRun();
+}
