@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Every test of the project, stage by stage: the formatting check; every
-# program and test built with g++ and with clang, warnings as errors, and
-# every test run with each build; once more with AddressSanitizer and
-# UndefinedBehaviorSanitizer; the fuzz programs for a while; the Windows
-# programs cross-built and the suite run on them under wine; the ARM
-# programs (arm64, armhf) cross-built and the suite run on them under qemu.
-# Each stage says when it starts and how long it took; the last line says
-# whether all passed, or which stage failed.
+# program and test built with g++, warnings as errors, and every test run
+# with it, the fault runs failing and killing every host call in turn; every
+# program and test built with clang (its warnings as errors too) under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and every test run again
+# on it; the fuzz programs for a while, side by side; the Windows programs
+# cross-built and the suite run on them under wine; the ARM programs (arm64,
+# armhf) cross-built, their unit and package tests run under qemu, and the
+# g++ build's end-to-end suite run on them. The checks that are the same in
+# every build (the layers, the manual page, the systemd units) run in the
+# g++ build alone. Each stage says when it starts and how long it took; the
+# last line says whether all passed, or which stage failed.
 #
 # With --quick, for everyday work: the g++ build alone (in build-quick/) and
 # its tests, a few minutes. The whole run is CI's.
@@ -52,12 +56,15 @@ begin() {
 
 scripts/deps.sh --tests
 jobs=$(nproc)
+# build DIR [CMAKE-ARGUMENTS...]: configures and builds DIR, and runs its
+# tests, the ones that ctest_args leave to it.
+ctest_args=()
 build() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORALFIX_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" "${ctest_args[@]}"
 }
 
 if $quick; then
@@ -70,12 +77,17 @@ begin "formatting"
 scripts/check-format.sh
 begin "gcc"
 CXX=g++ build build-test-gcc
-begin "clang"
-CXX=clang++ build build-test-clang
-begin "sanitizers"
+# clang's build is the sanitizers' one: its warnings are errors there, and
+# its programs run every test (the suite that starts them is built without
+# the sanitizers, which would only slow it).
+ctest_args=(-LE target-independent)
+begin "clang-sanitizers"
 CXX=clang++ build build-test-sanitize -DMORALFIX_SANITIZE=ON
 begin "fuzzers"
 FUZZ_SECONDS=${FUZZ_SECONDS:-30} scripts/fuzz.sh
+# The Windows and ARM programs are driven by the g++ build's end-to-end
+# suite, not by one built for them alone.
+export MORALFIX_HARNESS_BUILD=$PWD/build-test-gcc
 begin "windows"
 scripts/test-windows.sh
 begin "arm"
