@@ -4,12 +4,19 @@
 # each from its seed inputs in tests/fuzz/corpus. Any crash, sanitizer
 # report or hang fails.
 #   FUZZ_SECONDS: how long each program runs (default 30)
+#   MORALFIX_FUZZ_BUILD: a clang build configured with -DMORALFIX_FUZZ=ON
+#   whose fuzz programs run (default: build-fuzz/, configured here)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --tests
 seconds=${FUZZ_SECONDS:-30}
-CXX=clang++ cmake -S . -B build-fuzz -DMORALFIX_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build-fuzz -j "$(nproc)" --target fuzz_config fuzz_update fuzz_text fuzz_command_line
+build=${MORALFIX_FUZZ_BUILD:-}
+if [[ -z $build ]]; then
+  build=build-fuzz
+  CXX=clang++ cmake -S . -B "$build" -DMORALFIX_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build" -j "$(nproc)" --target fuzz_config fuzz_update fuzz_text fuzz_command_line
+build=$(cd "$build" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Side by side, each in a directory of its own (a crash leaves its input
@@ -20,7 +27,7 @@ echo "fuzzing ${targets[*]} side by side for ${seconds}s"
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target" "$work/$target-run"
   cp tests/fuzz/corpus/$target/* "$work/$target/"
-  (cd "$work/$target-run" && "$OLDPWD/build-fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+  (cd "$work/$target-run" && "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 "$work/$target" >"$work/$target.log" 2>&1) &
   pids+=($!)
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the programs and their tests for 64-bit and 32-bit ARM Linux
-# (build-arm64/, build-armhf/), warnings as errors, runs their unit tests and
-# the Debian package test under qemu-user, and runs the end-to-end suite of
+# (build-arm64/, build-armhf/), warnings as errors, runs their unit tests,
+# the install test and the Debian package test under qemu-user, and runs the end-to-end suite of
 # a build of this machine against the ARM programs, each program it starts
 # under qemu: on armhf, the most unlike this machine, with the fault runs
 # failing and killing every host call in turn; on arm64, after a test that
@@ -33,7 +33,21 @@ for target in aarch64-linux-gnu:arm64:qemu-aarch64-static:cortex-a53:sites \
   cmake -S . -B "build-$arch" -DCMAKE_TOOLCHAIN_FILE="cmake/$toolchain.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMORALFIX_WERROR=ON -DMORALFIX_E2E_TESTS=OFF >/dev/null
   cmake --build "build-$arch" -j "$jobs"
-  ctest --test-dir "build-$arch" --output-on-failure --no-tests=error -j "$jobs" -LE target-independent </dev/null
+  # The unit tests in as many processes as there are cores, not one a test:
+  # each start of a test program under qemu costs a tenth of a second.
+  pids=()
+  for ((shard = 0; shard < jobs; shard++)); do
+    (cd "build-$arch/tests" && GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard $qemu -cpu "$cpu" ./unit_tests \
+      >"unit-tests-$shard.log" 2>&1) &
+    pids+=($!)
+  done
+  failed=0
+  for ((shard = 0; shard < jobs; shard++)); do
+    wait "${pids[$shard]}" || { cat "build-$arch/tests/unit-tests-$shard.log" && failed=1; }
+    tail -n 1 "build-$arch/tests/unit-tests-$shard.log"
+  done
+  ((failed == 0))
+  ctest --test-dir "build-$arch" --output-on-failure --no-tests=error -j "$jobs" -LE "target-independent|unit" </dev/null
   echo "== $arch: the end-to-end suite of $harness, fault calls: $calls"
   MORALFIX_PATH=$root/build-$arch/moralfix STARTUP_STATE_PATH=$root/build-$arch/startup-state \
     FAULT_RUN_PATH=$root/build-$arch/tests/fault-run MORALFIX_TEST_EMULATOR="$qemu -cpu $cpu" \

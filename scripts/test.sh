@@ -4,7 +4,7 @@
 # with it, the fault runs failing and killing every host call in turn; every
 # program and test built with clang (its warnings as errors too) under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and every test run again
-# on it; the fuzz programs for a while, side by side; the Windows programs
+# on it; the fuzz programs, built with it, for a while, side by side; the Windows programs
 # cross-built and the suite run on them under wine; the ARM programs (arm64,
 # armhf) cross-built, their unit and package tests run under qemu, and the
 # g++ build's end-to-end suite run on them. The checks that are the same in
@@ -79,12 +79,14 @@ begin "gcc"
 CXX=g++ build build-test-gcc
 # clang's build is the sanitizers' one: its warnings are errors there, and
 # its programs run every test (the suite that starts them is built without
-# the sanitizers, which would only slow it).
+# the sanitizers, which would only slow it). The fuzz programs are built in
+# it too, from the same modules, instrumented for libFuzzer as fuzzing
+# needs them.
 ctest_args=(-LE target-independent)
 begin "clang-sanitizers"
-CXX=clang++ build build-test-sanitize -DMORALFIX_SANITIZE=ON
+CXX=clang++ build build-test-sanitize -DMORALFIX_SANITIZE=ON -DMORALFIX_FUZZ=ON
 begin "fuzzers"
-FUZZ_SECONDS=${FUZZ_SECONDS:-30} scripts/fuzz.sh
+FUZZ_SECONDS=${FUZZ_SECONDS:-30} MORALFIX_FUZZ_BUILD=build-test-sanitize scripts/fuzz.sh
 # The Windows and ARM programs are driven by the g++ build's end-to-end
 # suite, not by one built for them alone.
 export MORALFIX_HARNESS_BUILD=$PWD/build-test-gcc
