@@ -4,7 +4,8 @@
 # with it, the fault runs failing and killing every host call in turn; every
 # program and test built with clang (its warnings as errors too) under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and every test run again
-# on it; the fuzz programs, built with it, for a while, side by side; the Windows programs
+# on it; the fuzz programs, built with it, for a while, side by side (on a
+# machine of 8 cores or more, beside the stages that follow); the Windows programs
 # cross-built and the suite run on them under wine; the ARM programs (arm64,
 # armhf) cross-built, their unit and package tests run under qemu, and the
 # g++ build's end-to-end suite run on them. The checks that are the same in
@@ -85,8 +86,18 @@ CXX=g++ build build-test-gcc
 ctest_args=(-LE target-independent)
 begin "clang-sanitizers"
 CXX=clang++ build build-test-sanitize -DMORALFIX_SANITIZE=ON -DMORALFIX_FUZZ=ON
-begin "fuzzers"
-FUZZ_SECONDS=${FUZZ_SECONDS:-30} MORALFIX_FUZZ_BUILD=build-test-sanitize scripts/fuzz.sh
+fuzz() { FUZZ_SECONDS=${FUZZ_SECONDS:-30} MORALFIX_FUZZ_BUILD=build-test-sanitize scripts/fuzz.sh; }
+# With cores to spare, the fuzzers take four of them beside the Windows and
+# ARM stages, and their stage, last, waits for them; on a few cores they
+# would only slow those stages, and have their turn here.
+fuzz_pid=
+if ((jobs >= 8)); then
+  fuzz >build-test-sanitize/fuzz.log 2>&1 &
+  fuzz_pid=$!
+else
+  begin "fuzzers"
+  fuzz
+fi
 # The Windows and ARM programs are driven by the g++ build's end-to-end
 # suite, not by one built for them alone.
 export MORALFIX_HARNESS_BUILD=$PWD/build-test-gcc
@@ -94,3 +105,10 @@ begin "windows"
 scripts/test-windows.sh
 begin "arm"
 scripts/test-arm.sh
+if [[ -n $fuzz_pid ]]; then
+  begin "fuzzers"
+  fuzz_status=0
+  wait "$fuzz_pid" || fuzz_status=$?
+  cat build-test-sanitize/fuzz.log
+  ((fuzz_status == 0))
+fi
