@@ -2,10 +2,11 @@
 # Cross-builds the Windows programs (moralfix.exe, startup-state.exe, and
 # the fault tests' fault-run.exe) into build-windows/, runs the Windows host
 # layer's unit tests under wine, and runs the whole end-to-end suite against
-# the Windows programs under wine, as many tests at a time as there are
-# cores, from a native build of the tests (MORALFIX_WINDOWS_FAULT_RUNS=1
-# adds the runs that fail each Windows call in turn). Installs the Debian
-# packages that are missing with scripts/deps.sh.
+# the Windows programs under wine, one test after another (wine fails now
+# and then to start a program when many start at once), from a native build
+# of the tests (MORALFIX_WINDOWS_FAULT_RUNS=1 adds the runs that fail each
+# Windows call in turn). Installs the Debian packages that are missing with
+# scripts/deps.sh.
 #   MORALFIX_HARNESS_BUILD: the native build whose end-to-end suite runs
 #   (default: build-windows/harness/, built here)
 set -euo pipefail
@@ -53,7 +54,7 @@ export MORALFIX_TEST_RUNNER=wine
 # each (GoogleTest's own sharding), each one's output after the rest.
 faults='Shards/EveryHostCall.*'
 if [[ -z ${MORALFIX_WINDOWS_FAULT_RUNS:-} ]]; then
-  ctest --test-dir "$harness" --output-on-failure --no-tests=error -j "$jobs" -L e2e </dev/null
+  "$harness/tests/e2e_tests" </dev/null
   exit 0
 fi
 "$harness/tests/e2e_tests" --gtest_filter="-$faults" </dev/null
