@@ -4,14 +4,15 @@
 # with it, the fault runs failing and killing every host call in turn; every
 # program and test built with clang (its warnings as errors too) under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and every test run again
-# on it; the fuzz programs, built with it, for a while, side by side (on a
-# machine of 8 cores or more, beside the stages that follow); the Windows programs
-# cross-built and the suite run on them under wine; the ARM programs (arm64,
-# armhf) cross-built, their unit and package tests run under qemu, and the
-# g++ build's end-to-end suite run on them. The checks that are the same in
-# every build (the layers, the manual page, the systemd units) run in the
-# g++ build alone. Each stage says when it starts and how long it took; the
-# last line says whether all passed, or which stage failed.
+# on it; the fuzz programs, built with it, for a while, side by side; the
+# Windows programs cross-built and the suite run on them under wine; the ARM
+# programs (arm64, armhf) cross-built, their unit and package tests run
+# under qemu, and the g++ build's end-to-end suite run on them. On 8 cores
+# or more, the fuzzers and the Windows stage run beside the ARM stage. The
+# checks that are the same in every build (the layers, the manual page, the
+# systemd units) run in the g++ build alone. Each stage says when it starts
+# and how long it took; the last line says whether all passed, or which
+# stage failed.
 #
 # With --quick, for everyday work: the g++ build alone (in build-quick/) and
 # its tests, a few minutes. The whole run is CI's.
@@ -86,29 +87,33 @@ CXX=g++ build build-test-gcc
 ctest_args=(-LE target-independent)
 begin "clang-sanitizers"
 CXX=clang++ build build-test-sanitize -DMORALFIX_SANITIZE=ON -DMORALFIX_FUZZ=ON
-fuzz() { FUZZ_SECONDS=${FUZZ_SECONDS:-30} MORALFIX_FUZZ_BUILD=build-test-sanitize scripts/fuzz.sh; }
-# With cores to spare, the fuzzers take four of them beside the Windows and
-# ARM stages, and their stage, last, waits for them; on a few cores they
-# would only slow those stages, and have their turn here.
-fuzz_pid=
-if ((jobs >= 8)); then
-  fuzz >build-test-sanitize/fuzz.log 2>&1 &
-  fuzz_pid=$!
-else
-  begin "fuzzers"
-  fuzz
-fi
+# With cores to spare, the fuzzers and the Windows stage run beside the ARM
+# stage, each one's output kept in a log; their stages come last, wait for
+# them and show the log (so their times are those of the wait). On a few
+# cores they would only slow each other, and have their turns.
+beside=()
+stage_of() {
+  local name=$1
+  shift
+  if ((jobs >= 8)); then
+    "$@" >"build-test-gcc/$name.log" 2>&1 &
+    beside+=("$name:$!")
+  else
+    begin "$name"
+    "$@"
+  fi
+}
+stage_of fuzzers env FUZZ_SECONDS="${FUZZ_SECONDS:-30}" MORALFIX_FUZZ_BUILD=build-test-sanitize scripts/fuzz.sh
 # The Windows and ARM programs are driven by the g++ build's end-to-end
 # suite, not by one built for them alone.
 export MORALFIX_HARNESS_BUILD=$PWD/build-test-gcc
-begin "windows"
-scripts/test-windows.sh
+stage_of windows scripts/test-windows.sh
 begin "arm"
 scripts/test-arm.sh
-if [[ -n $fuzz_pid ]]; then
-  begin "fuzzers"
-  fuzz_status=0
-  wait "$fuzz_pid" || fuzz_status=$?
-  cat build-test-sanitize/fuzz.log
-  ((fuzz_status == 0))
-fi
+for entry in "${beside[@]}"; do
+  begin "${entry%%:*}"
+  status=0
+  wait "${entry##*:}" || status=$?
+  cat "build-test-gcc/${entry%%:*}.log"
+  ((status == 0))
+done
