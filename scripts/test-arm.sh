@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the programs and their tests for 64-bit and 32-bit ARM Linux
 # (build-arm64/, build-armhf/), warnings as errors, runs their unit tests,
-# the install test and the Debian package test under qemu-user, and runs the end-to-end suite of
-# a build of this machine against the ARM programs, each program it starts
-# under qemu: on armhf, the most unlike this machine, with the fault runs
+# the install test and the Debian package test under qemu-user, and runs
+# the end-to-end suite of a build of this machine against the ARM programs,
+# each program it starts under qemu: on armhf, the most unlike this machine, with the fault runs
 # failing and killing every host call in turn; on arm64, after a test that
 # its programs make this machine's host calls one by one, failing and
 # killing every call site (each call outside the record loops, and the first
@@ -34,7 +34,8 @@ for target in aarch64-linux-gnu:arm64:qemu-aarch64-static:cortex-a53:sites \
     -DMORALFIX_WERROR=ON -DMORALFIX_E2E_TESTS=OFF >/dev/null
   cmake --build "build-$arch" -j "$jobs"
   # The unit tests in as many processes as there are cores, not one a test:
-  # each start of a test program under qemu costs a tenth of a second.
+  # under qemu, starting the test program for each test costs more than the
+  # tests.
   pids=()
   for ((shard = 0; shard < jobs; shard++)); do
     (cd "build-$arch/tests" && GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard $qemu -cpu "$cpu" ./unit_tests \
