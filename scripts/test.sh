@@ -87,6 +87,13 @@ CXX=g++ build build-test-gcc
 ctest_args=(-LE target-independent)
 begin "clang-sanitizers"
 CXX=clang++ build build-test-sanitize -DMORALFIX_SANITIZE=ON -DMORALFIX_FUZZ=ON
+# The sanitizers' programs are linked dynamically: clang's static program,
+# as a sysop builds it, is built and checked installed and packaged (its
+# strip) in a build of its own.
+CXX=clang++ cmake -S . -B build-test-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORALFIX_WERROR=ON \
+  -DMORALFIX_E2E_TESTS=OFF >/dev/null
+cmake --build build-test-clang -j "$jobs" --target moralfix
+ctest --test-dir build-test-clang --output-on-failure --no-tests=error -R '^(Install|DebianPackage)\.'
 # With cores to spare, the fuzzers and the Windows stage run beside the ARM
 # stage, each one's output kept in a log; their stages come last, wait for
 # them and show the log (so their times are those of the wait). On a few
