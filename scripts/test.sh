@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Every test of the project, stage by stage: the formatting check; every
-# program and test built with g++ and with clang, warnings as errors, and
-# every test run with each build; once more with AddressSanitizer and
-# UndefinedBehaviorSanitizer; the fuzz programs for a while; the Windows
-# programs cross-built and the suite run on them under wine; the ARM
-# programs (arm64, armhf) cross-built and the suite run on them under qemu.
-# Each stage says when it starts and how long it took; the last line says
-# whether all passed, or which stage failed.
+# program and test built with g++, warnings as errors, and every test run
+# with it, the fault runs failing and killing every host call in turn; every
+# program and test built with clang (its warnings as errors too) under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and every test run again
+# on it; the fuzz programs, built with it, for a while, side by side; the
+# Windows programs cross-built and the suite run on them under wine; the ARM
+# programs (arm64, armhf) cross-built, their unit and package tests run
+# under qemu, and the g++ build's end-to-end suite run on them. On 8 cores
+# or more, the fuzzers and the Windows stage run beside the ARM stage. The
+# checks that are the same in every build (the layers, the manual page, the
+# systemd units) run in the g++ build alone. Each stage says when it starts
+# and how long it took; the last line says whether all passed, or which
+# stage failed.
 #
 # With --quick, for everyday work: the g++ build alone (in build-quick/) and
 # its tests, a few minutes. The whole run is CI's.
@@ -52,12 +58,15 @@ begin() {
 
 scripts/deps.sh --tests
 jobs=$(nproc)
+# build DIR [CMAKE-ARGUMENTS...]: configures and builds DIR, and runs its
+# tests, the ones that ctest_args leave to it.
+ctest_args=()
 build() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORALFIX_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" "${ctest_args[@]}"
 }
 
 if $quick; then
@@ -70,13 +79,48 @@ begin "formatting"
 scripts/check-format.sh
 begin "gcc"
 CXX=g++ build build-test-gcc
-begin "clang"
-CXX=clang++ build build-test-clang
-begin "sanitizers"
-CXX=clang++ build build-test-sanitize -DMORALFIX_SANITIZE=ON
-begin "fuzzers"
-FUZZ_SECONDS=${FUZZ_SECONDS:-30} scripts/fuzz.sh
-begin "windows"
-scripts/test-windows.sh
+# clang's build is the sanitizers' one: its warnings are errors there, and
+# its programs run every test (the suite that starts them is built without
+# the sanitizers, which would only slow it). The fuzz programs are built in
+# it too, from the same modules, instrumented for libFuzzer as fuzzing
+# needs them.
+ctest_args=(-LE target-independent)
+begin "clang-sanitizers"
+CXX=clang++ build build-test-sanitize -DMORALFIX_SANITIZE=ON -DMORALFIX_FUZZ=ON
+# The sanitizers' programs are linked dynamically: clang's static program,
+# as a sysop builds it, is built and checked installed and packaged (its
+# strip) in a build of its own.
+CXX=clang++ cmake -S . -B build-test-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORALFIX_WERROR=ON \
+  -DMORALFIX_E2E_TESTS=OFF >/dev/null
+cmake --build build-test-clang -j "$jobs" --target moralfix
+ctest --test-dir build-test-clang --output-on-failure --no-tests=error -R '^(Install|DebianPackage)\.'
+# With cores to spare, the fuzzers and the Windows stage run beside the ARM
+# stage, each one's output kept in a log; their stages come last, wait for
+# them and show the log (so their times are those of the wait). On a few
+# cores they would only slow each other, and have their turns.
+beside=()
+stage_of() {
+  local name=$1
+  shift
+  if ((jobs >= 8)); then
+    "$@" >"build-test-gcc/$name.log" 2>&1 &
+    beside+=("$name:$!")
+  else
+    begin "$name"
+    "$@"
+  fi
+}
+stage_of fuzzers env FUZZ_SECONDS="${FUZZ_SECONDS:-30}" MORALFIX_FUZZ_BUILD=build-test-sanitize scripts/fuzz.sh
+# The Windows and ARM programs are driven by the g++ build's end-to-end
+# suite, not by one built for them alone.
+export MORALFIX_HARNESS_BUILD=$PWD/build-test-gcc
+stage_of windows scripts/test-windows.sh
 begin "arm"
 scripts/test-arm.sh
+for entry in "${beside[@]}"; do
+  begin "${entry%%:*}"
+  status=0
+  wait "${entry##*:}" || status=$?
+  cat "build-test-gcc/${entry%%:*}.log"
+  ((status == 0))
+done

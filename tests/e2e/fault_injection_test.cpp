@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <vector>
@@ -98,6 +99,74 @@ FaultState ReadState(const std::filesystem::path& path) {
   return state;
 }
 
+// A run's calls, the row of each in turn, as a count run recorded them.
+std::vector<uint8_t> CallsOf(const FaultState& state) {
+  return {state.Sequence, state.Sequence + std::min<uint64_t>(state.Recorded, MaxRecordedCalls)};
+}
+
+// The positions among a run's calls that stand for every call site: each
+// call outside a loop, and the first and last pass of each loop (a block of
+// calls repeated back to back ten times or more, as the record loops are).
+std::vector<std::size_t> CallSites(const std::vector<uint8_t>& calls) {
+  constexpr std::size_t MaxBody = 64, MinPasses = 10;
+  auto same = [&](std::size_t a, std::size_t b, std::size_t n) {
+    return std::equal(calls.begin() + a, calls.begin() + a + n, calls.begin() + b);
+  };
+  std::vector<std::size_t> sites;
+  for (std::size_t i = 0; i < calls.size();) {
+    std::size_t body = 0, passes = 0;
+    for (std::size_t p = 1; p <= MaxBody && i + MinPasses * p <= calls.size() && body == 0; ++p) {
+      std::size_t r = 1;
+      while (i + (r + 1) * p <= calls.size() && same(i, i + r * p, p)) ++r;
+      if (r >= MinPasses) body = p, passes = r;
+    }
+    if (body == 0) {
+      sites.push_back(i++);
+      continue;
+    }
+    for (std::size_t k = 0; k < body; ++k) sites.push_back(i + k);
+    for (std::size_t k = 0; k < body; ++k) sites.push_back(i + (passes - 1) * body + k);
+    i += passes * body;
+  }
+  return sites;
+}
+
+// The calls a fault loop's shard hits, by their number among the calls a
+// run with that action counts: every call in turn (n, n + Shards, ... until
+// a run ends with the fault unfired), or, with MORALFIX_FAULT_CALLS=sites,
+// those of the call sites of a count run of the same game, after which
+// comes 0, a run that fails nothing. A fail run counts the calls that can
+// fail alone.
+class CallsInTurn {
+ public:
+  CallsInTurn(int shard, FaultAction action, const std::function<FaultState()>& countRun) : next_(shard + 1) {
+    const char* asked = std::getenv("MORALFIX_FAULT_CALLS");
+    if (asked == nullptr || std::strcmp(asked, "sites") != 0) return;
+    bySite_ = true;
+    FaultState state = countRun();
+    EXPECT_LE(state.Recorded, static_cast<uint64_t>(MaxRecordedCalls)) << "a run of more calls than are recorded";
+    std::vector<uint8_t> calls = CallsOf(state);
+    std::vector<unsigned long> numbers(calls.size());
+    unsigned long counted = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i)
+      numbers[i] = action == FaultAction::Kill || state.RowCanFail[calls[i]] ? ++counted : 0;
+    std::vector<std::size_t> sites = CallSites(calls);
+    for (std::size_t i = static_cast<std::size_t>(shard); i < sites.size(); i += Shards)
+      if (numbers[sites[i]] != 0) sites_.push_back(numbers[sites[i]]);
+  }
+  unsigned long First() { return Next(0); }
+  unsigned long Next(unsigned long n) {
+    if (!bySite_) return n == 0 ? next_ : n + Shards;
+    return at_ < sites_.size() ? sites_[at_++] : 0;
+  }
+
+ private:
+  unsigned long next_;
+  bool bySite_ = false;
+  std::vector<unsigned long> sites_;
+  std::size_t at_ = 0;
+};
+
 // The data files as a stop at any point may leave them: each one whole, in
 // its old form or its new one, and every planet record fixed or untouched.
 void ExpectNothingLostOrTorn(const TempDir& dir, const std::string& where) {
@@ -130,6 +199,45 @@ void ExpectACleanRunFinishesTheWork(const TempDir& dir, const std::string& where
     EXPECT_FALSE(dir.Exists(temp)) << where << ": " << temp << " left behind";
 }
 
+// The old game with its user file on another disk behind a link, and links
+// to an alliance file and a debug log not yet made there.
+void LayLinkedGame(const TempDir& dir, const TempDir& disk) {
+  LayOldGame(dir);
+  std::filesystem::rename(dir / "USERS.VT", disk / "USERS.VT");
+  for (const char* name : {"USERS.VT", "ALLIES.DAT", "DEBUG.LOG"})
+    std::filesystem::create_symlink(disk / name, dir / name);
+}
+
+// The games of the fault loops: the old game run, the same behind links and
+// with a debug log, and a look at it.
+enum class Game { Old, Linked, Look };
+
+// A count run of a fault-run on a game, as its fault loop lays and runs it,
+// with the state file where that loop puts it.
+FaultState CountRun(const std::string& faultRun, Game game) {
+  TempDir disk;
+  TempDir dir;
+  std::filesystem::path statePath = dir / "fault.state";
+  std::vector<std::string> switches;
+  if (game == Game::Linked) {
+    LayLinkedGame(dir, disk);
+    statePath = disk / "fault.state";
+    switches = {"/DEBUG"};
+  } else {
+    LayOldGame(dir);
+  }
+  if (game == Game::Look) {
+    statePath = dir / ".." / (dir.Path.filename().string() + ".state");
+    switches = {"--check"};
+  }
+  std::vector<std::string> args{statePath.string(), "count", "0"};
+  args.insert(args.end(), switches.begin(), switches.end());
+  RunProgram(faultRun, args, dir.Path);
+  FaultState state = ReadState(statePath);
+  std::filesystem::remove(statePath);
+  return state;
+}
+
 class EveryHostCall : public ::testing::TestWithParam<int> {};
 
 // fault-run on an old game with call n failed or killed at.
@@ -158,7 +266,8 @@ TEST_P(EveryHostCall, FailedInTurnIsReportedAndLosesNothing) {
   if (SkipWindowsCallsInTurn()) GTEST_SKIP() << WindowsCallsInTurn;
   const Reference& ref = CleanResult();
   unsigned long calls = 0;
-  for (unsigned long n = static_cast<unsigned long>(GetParam()) + 1;; n += Shards) {
+  CallsInTurn turn(GetParam(), FaultAction::Fail, [] { return CountRun(FaultRunPath, Game::Old); });
+  for (unsigned long n = turn.First();; n = turn.Next(n)) {
     TempDir dir;
     auto [r, state, where] = RunFaulted(dir, "fail", n);
     if (!state.Fired) {
@@ -191,7 +300,8 @@ TEST_P(EveryHostCall, KilledAtInTurnLosesNothing) {
   if (!FaultRunOfTheirHost()) GTEST_SKIP() << NoFaultRun;
   if (SkipWindowsCallsInTurn()) GTEST_SKIP() << WindowsCallsInTurn;
   CleanResult();
-  for (unsigned long n = static_cast<unsigned long>(GetParam()) + 1;; n += Shards) {
+  CallsInTurn turn(GetParam(), FaultAction::Kill, [] { return CountRun(FaultRunPath, Game::Old); });
+  for (unsigned long n = turn.First();; n = turn.Next(n)) {
     TempDir dir;
     auto [r, state, where] = RunFaulted(dir, "kill", n);
     if (!state.Fired) {
@@ -207,26 +317,17 @@ TEST_P(EveryHostCall, KilledAtInTurnLosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, EveryHostCall, ::testing::Range(0, Shards));
 
-// The old game with its user file on another disk behind a link, and links
-// to an alliance file and a debug log not yet made there: every call of the
-// start-up, where the links are followed, failed in turn ends with its code,
-// leaves every link a link and every file whole, and a clean run afterwards
-// finishes the work. The calls of the planet loop after it are those of
-// EveryHostCall.
+// The linked game (LayLinkedGame): every call of the start-up, where the links are followed, failed in turn ends with
+// its code, leaves every link a link and every file whole, and a clean run afterwards finishes the work. The calls of
+// the planet loop after it are those of EveryHostCall.
 class EveryLinkCall : public ::testing::TestWithParam<int> {};
-
-void LayLinkedGame(const TempDir& dir, const TempDir& disk) {
-  LayOldGame(dir);
-  std::filesystem::rename(dir / "USERS.VT", disk / "USERS.VT");
-  for (const char* name : {"USERS.VT", "ALLIES.DAT", "DEBUG.LOG"})
-    std::filesystem::create_symlink(disk / name, dir / name);
-}
 
 TEST_P(EveryLinkCall, FailedInTurnIsReportedAndLeavesTheLinks) {
   if (WindowsPrograms()) GTEST_SKIP() << "links are a Linux matter here";
   const Reference& ref = CleanResult();
   bool ended = false;
-  for (unsigned long n = static_cast<unsigned long>(GetParam()) + 1; !ended; n += Shards) {
+  CallsInTurn turn(GetParam(), FaultAction::Fail, [] { return CountRun(FaultRunPath, Game::Linked); });
+  for (unsigned long n = turn.First(); !ended; n = turn.Next(n)) {
     TempDir disk;
     TempDir dir;
     LayLinkedGame(dir, disk);
@@ -275,7 +376,8 @@ TEST_P(EveryLookCall, FailedInTurnEndsWithItsStatusAndLeavesNothing) {
   TempDir reference;
   LayOldGame(reference);
   const std::string before = Files(reference);
-  for (unsigned long n = static_cast<unsigned long>(GetParam()) + 1;; n += Shards) {
+  CallsInTurn turn(GetParam(), FaultAction::Fail, [] { return CountRun(FaultRunPath, Game::Look); });
+  for (unsigned long n = turn.First();; n = turn.Next(n)) {
     TempDir dir;
     LayOldGame(dir);
     std::filesystem::path statePath = dir / ".." / (dir.Path.filename().string() + ".state");
@@ -296,6 +398,27 @@ TEST_P(EveryLookCall, FailedInTurnEndsWithItsStatusAndLeavesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, EveryLookCall, ::testing::Range(0, Shards));
+
+// A run of the programs under test makes the same calls, one by one, as a
+// run of the fault-run built beside these tests (of this machine, where the
+// tests drive another machine's programs): so a loop over the call sites
+// alone (MORALFIX_FAULT_CALLS=sites) meets every site that the loop over
+// every call meets here.
+TEST(HostCallTable, TheCallsOfARunAreThoseOfThisMachineOneByOne) {
+  if (WindowsPrograms()) GTEST_SKIP() << "a Windows run calls the rows of another table";
+  for (Game game : {Game::Old, Game::Linked, Game::Look}) {
+    auto names = [](const FaultState& state) {
+      std::string list;
+      for (uint8_t row : CallsOf(state)) list += std::string(state.RowNames[row]) + "\n";
+      return list;
+    };
+    FaultState here = CountRun(FAULT_RUN_PATH, game);
+    FaultState tested = CountRun(FaultRunPath, game);
+    EXPECT_GT(here.Recorded, 100u);
+    EXPECT_LE(tested.Recorded, static_cast<uint64_t>(MaxRecordedCalls));
+    EXPECT_EQ(names(tested), names(here)) << "game " << static_cast<int>(game);
+  }
+}
 
 // The rows of the host's table by name, with the calls a full run makes of
 // each: the console's writes, the clock and the signal handlers go through

@@ -50,6 +50,8 @@ void SetError() {
 // True when this call is the one to fail.
 bool Hit(int row, bool canFail) {
   ++State->RowCalls[row];
+  if (State->Recorded < MaxRecordedCalls) State->Sequence[State->Recorded] = static_cast<uint8_t>(row);
+  ++State->Recorded;
   const char* name = State->RowNames[row];
   if (Only != nullptr && std::strcmp(Only, name) != 0) return false;
   if (Action == FaultAction::Fail && !canFail) return false;
@@ -79,6 +81,7 @@ void Wrap(SysCall<Result(Args...)>& slot, Failed failed) {
   constexpr bool canFail = !std::is_same_v<Failed, CannotFail>;
   if constexpr (canFail) FailedResult<Row, Result> = static_cast<Result>(failed);
   slot.Call = &Counted<Row, canFail, Result, Args...>;
+  State->RowCanFail[RowIndex<Row>] = canFail ? 1 : 0;
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <cstdint>
 
 inline constexpr int MaxHostCallRows = 64;
+// The calls of a run recorded one by one; a full run of the old game makes
+// some 1,600.
+inline constexpr int MaxRecordedCalls = 16384;
 
 // Run: at the chosen call, a shell command runs first (another writer, a
 // member swapping a directory), and the call goes on as the host's own.
@@ -23,9 +26,13 @@ struct FaultState {
   char Kind[32];   // the row of that call
   int32_t Rows;    // the rows of the table, named in order
   char RowNames[MaxHostCallRows][32];
-  uint64_t RowCalls[MaxHostCallRows];  // every call, row by row
+  uint64_t RowCalls[MaxHostCallRows];   // every call, row by row
+  uint64_t Recorded;                    // every call, of every row; the first MaxRecordedCalls in Sequence
+  uint8_t RowCanFail[MaxHostCallRows];  // 1 for a row whose call a fail run may fail
+  uint8_t Sequence[MaxRecordedCalls];   // the row of each call, in the order made
 };
-static_assert(sizeof(FaultState) == 48 + MaxHostCallRows * 40, "a fault state is laid out alike on every host");
+static_assert(sizeof(FaultState) == 56 + MaxHostCallRows * 41 + MaxRecordedCalls,
+              "a fault state is laid out alike on every host");
 
 // The error that a failed call reports unless the test names another: an
 // error of the device, which a read, a write and any other call each report

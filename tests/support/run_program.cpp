@@ -32,11 +32,30 @@ std::vector<std::string> Words(const char* text) {
   return words;
 }
 
+// The machine a Linux program is for, from its ELF header (e_machine, in
+// the little-endian byte order of every target); 0 when it is no such file.
+unsigned ElfMachine(const std::string& program) {
+  unsigned char header[20] = {};
+  int fd = open(program.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  ssize_t got = read(fd, header, sizeof header);
+  close(fd);
+  if (got != static_cast<ssize_t>(sizeof header) || std::memcmp(header, "\177ELF", 4) != 0) return 0;
+  return header[18] | header[19] << 8;
+}
+
 // The command a program runs under, split at spaces: wine (the runner that
-// the environment names) for a Windows program; in a cross build, the
-// emulator that runs the target's programs, since the kernel cannot.
+// the environment names) for a Windows program; for a program of another
+// machine than the tests', the emulator that MORALFIX_TEST_EMULATOR names
+// (the tests of this machine driving the ARM programs), or in a cross build
+// the one it was built with, since the kernel cannot run them.
 std::vector<std::string> Runner(const std::string& program) {
   if (IsWindowsProgram(program)) return Words(std::getenv("MORALFIX_TEST_RUNNER"));
+  const char* emulator = std::getenv("MORALFIX_TEST_EMULATOR");
+  if (emulator != nullptr && *emulator != '\0') {
+    static const unsigned own = ElfMachine("/proc/self/exe");
+    if (ElfMachine(program) != own) return Words(emulator);
+  }
 #ifdef MORALFIX_TEST_EMULATOR
   return Words(MORALFIX_TEST_EMULATOR);
 #else
