@@ -8,7 +8,7 @@
 # Windows programs cross-built and the suite run on them under wine; the ARM
 # programs (arm64, armhf) cross-built, their unit and package tests run
 # under qemu, and the g++ build's end-to-end suite run on them. On 8 cores
-# or more, the fuzzers and the Windows stage run beside the ARM stage. The
+# or more, the fuzzers run beside the Windows and ARM stages. The
 # checks that are the same in every build (the layers, the manual page, the
 # systemd units) run in the g++ build alone. Each stage says when it starts
 # and how long it took; the last line says whether all passed, or which
@@ -94,10 +94,10 @@ CXX=clang++ cmake -S . -B build-test-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DM
   -DMORALFIX_E2E_TESTS=OFF >/dev/null
 cmake --build build-test-clang -j "$jobs" --target moralfix
 ctest --test-dir build-test-clang --output-on-failure --no-tests=error -R '^(Install|DebianPackage)\.'
-# With cores to spare, the fuzzers and the Windows stage run beside the ARM
-# stage, each one's output kept in a log; their stages come last, wait for
-# them and show the log (so their times are those of the wait). On a few
-# cores they would only slow each other, and have their turns.
+# With cores to spare, the fuzzers run beside the Windows and ARM stages,
+# their output kept in a log; their stage comes last, waits for them and
+# shows the log (so its time is that of the wait). On a few cores they would
+# only slow the others, and have their turn.
 beside=()
 stage_of() {
   local name=$1
@@ -114,7 +114,10 @@ stage_of fuzzers env FUZZ_SECONDS="${FUZZ_SECONDS:-30}" MORALFIX_FUZZ_BUILD=buil
 # The Windows and ARM programs are driven by the g++ build's end-to-end
 # suite, not by one built for them alone.
 export MORALFIX_HARNESS_BUILD=$PWD/build-test-gcc
-stage_of windows scripts/test-windows.sh
+# Not beside the rest: wine now and then fails to start a program on a
+# machine under load.
+begin "windows"
+scripts/test-windows.sh
 begin "arm"
 scripts/test-arm.sh
 for entry in "${beside[@]}"; do
