@@ -65,14 +65,23 @@ int TakeFront(int argc, char** argv, bool answers) {
   return met;
 }
 
-bool HoldsWord(std::string_view text, std::string_view word) {
+// The words of a text as DOS splits a command tail: every character from 0
+// to 32 separates them; there is no quoting.
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
   std::size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && static_cast<uint8_t>(text[i]) <= 32) ++i;
     std::size_t start = i;
     while (i < text.size() && static_cast<uint8_t>(text[i]) > 32) ++i;
-    if (i > start && text.substr(start, i - start) == word) return true;
+    if (i > start) words.push_back(text.substr(start, i - start));
   }
+  return words;
+}
+
+bool HoldsWord(std::string_view text, std::string_view word) {
+  for (std::string_view w : Words(text))
+    if (w == word) return true;
   return false;
 }
 
@@ -127,15 +136,7 @@ void SetCommandTail(std::string_view tail, std::string_view programPath) {
   ProgramName.assign(programPath);
   ProgramNameKnown = true;
   Arguments.clear();
-  tail = tail.substr(0, MaxCommandTail);
-  std::size_t i = 0;
-  while (i < tail.size()) {
-    // Every character from 0 to 32 separates arguments; there is no quoting.
-    while (i < tail.size() && static_cast<uint8_t>(tail[i]) <= 32) ++i;
-    std::size_t start = i;
-    while (i < tail.size() && static_cast<uint8_t>(tail[i]) > 32) ++i;
-    if (i > start) Arguments.emplace_back(tail.substr(start, i - start));
-  }
+  for (std::string_view word : Words(tail.substr(0, MaxCommandTail))) Arguments.emplace_back(word);
 }
 
 void SetCommandLine(int argc, char** argv) {
