@@ -204,8 +204,10 @@ std::string ProgramUnderTest(const char* variable, const char* built) {
 
 bool WindowsPrograms() { return IsWindowsProgram(MoralfixPath); }
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::filesystem::path& workingDir, const RunOptions& options) {
+namespace {
+
+RunResult RunOnce(const std::string& program, const std::vector<std::string>& args,
+                  const std::filesystem::path& workingDir, const RunOptions& options) {
   const bool otherUser = options.Uid >= 0;
   const std::string started = otherUser ? Copies.Of(program) : program;
   const std::string dirName = workingDir.string();
@@ -319,5 +321,24 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.Out = AsTested(program, std::move(result.Out));
   result.Err = AsTested(program, std::move(result.Err));
+  return result;
+}
+
+// wine now and then fails to start a program at all, on a loaded machine
+// most often: it ends with 1 and says nothing, as moralfix never does where
+// both of its streams are the test's pipes.
+bool WineDidNotStart(const std::string& program, const RunOptions& options, const RunResult& r) {
+  return IsWindowsProgram(program) && r.Status == 1 && r.Out.empty() && r.Err.empty() && options.StdoutPath.empty() &&
+         !options.StdoutClosed && !options.StdoutBrokenPipe && !options.StderrClosed && !options.StderrToStdout &&
+         options.SignalAfterMs <= 0 && !options.SignalWhen && options.KillAfterMs <= 0;
+}
+
+}  // namespace
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::filesystem::path& workingDir, const RunOptions& options) {
+  RunResult result = RunOnce(program, args, workingDir, options);
+  for (int tries = 1; tries < 3 && WineDidNotStart(program, options, result); ++tries)
+    result = RunOnce(program, args, workingDir, options);
   return result;
 }
