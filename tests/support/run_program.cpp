@@ -18,6 +18,7 @@
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -341,4 +342,17 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   for (int tries = 1; tries < 3 && WineDidNotStart(program, options, result); ++tries)
     result = RunOnce(program, args, workingDir, options);
   return result;
+}
+
+bool FaultSweepSelected(const char* kind) {
+  const char* listed = std::getenv("MORALFIX_FAULT_SWEEPS");
+  if (listed == nullptr || *listed == '\0') return true;
+  std::string_view rest = listed, wanted = kind;
+  while (!rest.empty()) {
+    std::size_t comma = rest.find(',');
+    if (rest.substr(0, comma) == wanted) return true;
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return false;
 }

@@ -90,3 +90,10 @@ inline const std::string StartupStatePath = ProgramUnderTest("STARTUP_STATE_PATH
 // "\r\n", which RunProgram gives back as "\n" so that every test compares
 // the same text; a test that cannot hold for them skips with its reason.
 bool WindowsPrograms();
+
+// Whether the fault sweeps of this kind run in this build: MORALFIX_FAULT_SWEEPS
+// lists the kinds to run, separated by commas ("fail", "kill", "world" for a
+// world changed between a check and its use, "short" for partial results and
+// interrupted calls); unset or empty, every kind runs. A sweep of a kind left
+// out skips, saying so.
+bool FaultSweepSelected(const char* kind);
