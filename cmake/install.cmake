@@ -27,14 +27,14 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "set the morale of every planet of a Vanto
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-  # A flat folder a sysop unpacks next to the game: the program, the README
-  # and the manual page as text, both with DOS line ends.
+  # A flat folder a sysop unpacks next to the game: the program, the README,
+  # the copyright notice and the manual page as text, all with DOS line ends.
   install(TARGETS moralfix RUNTIME DESTINATION .)
   set(windows_texts ${CMAKE_BINARY_DIR}/windows)
   # The formatters run on the build machine, also when cross-compiling.
   find_program(MANDOC_EXECUTABLE mandoc NO_CMAKE_FIND_ROOT_PATH)
   find_program(GROFF_EXECUTABLE groff NO_CMAKE_FIND_ROOT_PATH)
-  set(windows_text_files ${windows_texts}/README.txt)
+  set(windows_text_files ${windows_texts}/README.txt ${windows_texts}/COPYRIGHT.txt)
   if(MANDOC_EXECUTABLE OR GROFF_EXECUTABLE)
     list(APPEND windows_text_files ${windows_texts}/moralfix.txt)
   else()
@@ -45,7 +45,7 @@ if(WIN32)
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DOUTPUT_DIR=${windows_texts}
             -DMANDOC=${MANDOC_EXECUTABLE} -DGROFF=${GROFF_EXECUTABLE}
             -P ${CMAKE_SOURCE_DIR}/man/windows_texts.cmake
-    DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/man/moralfix.1
+    DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/COPYRIGHT ${CMAKE_SOURCE_DIR}/man/moralfix.1
             ${CMAKE_SOURCE_DIR}/man/windows_texts.cmake
     COMMENT "Writing README.txt and the manual page as text")
   add_custom_target(windows_texts ALL DEPENDS ${windows_text_files})
@@ -53,6 +53,12 @@ if(WIN32)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME moralfix-${PROJECT_VERSION}-win64)
+  # Stamped with the commit's time and written in a fixed order, as the
+  # Linux packages are, with its SHA256SUMS beside it.
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/package_generators.cmake)
+  set(CPACK_MORALFIX_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/repack_archive.cmake
+    ${CMAKE_SOURCE_DIR}/packaging/checksums.cmake)
 else()
   install(TARGETS moralfix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES man/moralfix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -25,8 +25,10 @@ endif()
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/package_generators.cmake)
 set(CPACK_MORALFIX_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 set(CPACK_MORALFIX_TARBALL_NAME moralfix-${PROJECT_VERSION}-linux-${MORALFIX_TARBALL_ARCHITECTURE})
-# Every package built goes into SHA256SUMS beside it.
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/checksums.cmake)
+# The tarball is written again in a fixed order, then every package built
+# goes into SHA256SUMS beside it.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/repack_archive.cmake
+  ${CMAKE_SOURCE_DIR}/packaging/checksums.cmake)
 
 # moralfix-VERSION-1.ARCH.rpm, for /usr and nowhere else: the service names
 # /usr/bin/moralfix.
@@ -55,4 +57,11 @@ set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/lib/systemd /usr/lib/syst
 # stripped), so they would only be files of the package's in a folder of
 # the system's, with nothing behind them.
 # The Packager tag is rpm's packager macro (CPack has no setting of its own).
-set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none\n%define packager ${MORALFIX_PACKAGE_MAINTAINER}")
+# The build time is SOURCE_DATE_EPOCH's (packaging/source_date_epoch.cmake),
+# every file's time no later than it, and the build host a fixed name, as
+# Fedora's reproducible builds set them: the same RPM from any machine.
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none
+%define packager ${MORALFIX_PACKAGE_MAINTAINER}
+%define _buildhost reproducible
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1")

@@ -1,6 +1,6 @@
 # Writes the texts of the Windows package, with DOS line ends: README.txt
-# from README.md, and moralfix.txt, the manual page as plain text, when a
-# formatter (mandoc or groff) was found.
+# from README.md, COPYRIGHT.txt, and moralfix.txt, the manual page as plain
+# text, when a formatter (mandoc or groff) was found.
 #   cmake -DSOURCE_DIR=dir -DOUTPUT_DIR=dir [-DMANDOC=path] [-DGROFF=path] -P windows_texts.cmake
 
 function(write_dos_text path text)
@@ -10,6 +10,8 @@ endfunction()
 
 file(READ "${SOURCE_DIR}/README.md" readme)
 write_dos_text("${OUTPUT_DIR}/README.txt" "${readme}")
+file(READ "${SOURCE_DIR}/packaging/COPYRIGHT" copyright)
+write_dos_text("${OUTPUT_DIR}/COPYRIGHT.txt" "${copyright}")
 
 if(MANDOC)
   set(render "${MANDOC}" -T ascii)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap '[[ -n ${MORALFIX_KEEP_SCRATCH:-} ]] || rm -rf "$scratch"' EXIT
 
 skip() {
   echo "skipped: $*"
