@@ -88,6 +88,10 @@ the Vantorra door game, as a native program: run in the game's directory,
 it sets the morale of every planet in PLANETS.VT to 100, after converting
 old user and planet files and reading the game's settings and star map,
 as the DOS program did.")
+  # What systemd is told at install, removal and purge (packaging/debian).
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/debian/postinst
+    ${CMAKE_SOURCE_DIR}/packaging/debian/prerm ${CMAKE_SOURCE_DIR}/packaging/debian/postrm)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   # Depends as dpkg-shlibdeps computes it from the program's libraries.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # Debian keeps its manual pages compressed; the page is compressed in the

@@ -79,8 +79,10 @@ fi
 root=$scratch/root
 ignore=()
 [[ -n ${runner[*]} ]] && ignore=(--ignorearch)
+# (--noscripts: rpm runs the scriptlets inside the root, which has no
+# shell; removal_test.sh runs them on a scratch root.)
 rpm --root "$root" --initdb || fail "rpm could not make a database in the scratch root"
-rpm --root "$root" -i --nodeps "${ignore[@]}" "$package" >"$scratch/rpm.log" 2>&1 ||
+rpm --root "$root" -i --nodeps --noscripts "${ignore[@]}" "$package" >"$scratch/rpm.log" 2>&1 ||
   fail "rpm -i: $(cat "$scratch/rpm.log")"
 listed=$(rpm -qp --qf '[%{FILENAMES}\n]' "$package")
 while read -r path; do
@@ -103,7 +105,7 @@ done
 check_example_run "$root/usr/bin/moralfix" "$program" "${runner[@]}"
 
 # rpm -e takes every file of the list away again, and the folder it owns.
-rpm --root "$root" -e moralfix >"$scratch/rpm.log" 2>&1 || fail "rpm -e: $(cat "$scratch/rpm.log")"
+rpm --root "$root" -e --noscripts moralfix >"$scratch/rpm.log" 2>&1 || fail "rpm -e: $(cat "$scratch/rpm.log")"
 while read -r path; do
   [[ -e $root$path || -L $root$path ]] && fail "rpm -e left $path"
 done <<<"$listed"

@@ -16,8 +16,12 @@ source "$(dirname "$0")/common.sh"
 mode=$1
 
 need systemd-analyze systemd-escape man
+# Instances named as the docs make them, with systemd-escape --path: the
+# docs' game directory, and one with a space and dashes.
 instance=$(systemd-escape --path /srv/bbs/doors/vantorra)
-units=("moralfix@$instance.service" "moralfix@$instance.timer")
+other=$(systemd-escape --path "/srv/bbs/my doors/vantorra-2")
+expect_same "instance of a path with a space and dashes" 'srv-bbs-my\x20doors-vantorra\x2d2' "$other"
+units=("moralfix@$instance.service" "moralfix@$instance.timer" "moralfix@$other.service" "moralfix@$other.timer")
 
 # verify WHAT ARGUMENT...: systemd-analyze verify finds nothing to say.
 verify() {
@@ -92,9 +96,11 @@ case $mode in
     need rpm rpmbuild
     cpack_package RPM "$cpack" "$build" "moralfix-$version-1.$arch.rpm"
     root=$scratch/root
-    # (--ignorearch: a cross build's RPM is for another machine than this.)
+    # (--ignorearch: a cross build's RPM is for another machine than this;
+    # --noscripts: its scriptlets would run inside the root, which has no
+    # shell.)
     rpm --root "$root" --initdb || fail "rpm could not make a database in the scratch root"
-    rpm --root "$root" -i --nodeps --ignorearch "$package" >"$scratch/rpm.log" 2>&1 ||
+    rpm --root "$root" -i --nodeps --ignorearch --noscripts "$package" >"$scratch/rpm.log" 2>&1 ||
       fail "rpm -i: $(cat "$scratch/rpm.log")"
     verify_in_root "of the RPM" "$root" /usr
     ;;

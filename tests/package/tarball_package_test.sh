@@ -26,7 +26,8 @@ check_sums
 
 echo "== tar -tvzf $name.tar.gz"
 tar -tvzf "$package"
-expect_same "files of the tarball (mode, owner, name)" "-rw-r--r-- root/root $name/COPYRIGHT
+expect_same "files of the tarball (mode, owner, name)" "drwxr-xr-x root/root $name/
+-rw-r--r-- root/root $name/COPYRIGHT
 -rw-r--r-- root/root $name/INSTALL
 -rw-r--r-- root/root $name/README.md
 drwxr-xr-x root/root $name/bin/
