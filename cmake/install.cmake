@@ -36,9 +36,9 @@ if(WIN32)
   find_program(GROFF_EXECUTABLE groff NO_CMAKE_FIND_ROOT_PATH)
   set(windows_text_files ${windows_texts}/README.txt ${windows_texts}/COPYRIGHT.txt)
   if(MANDOC_EXECUTABLE OR GROFF_EXECUTABLE)
-    list(APPEND windows_text_files ${windows_texts}/moralfix.txt)
+    list(APPEND windows_text_files ${windows_texts}/moralfix.txt ${windows_texts}/moralfix-files.txt)
   else()
-    message(WARNING "Neither mandoc nor groff found: the package goes without the manual page")
+    message(WARNING "Neither mandoc nor groff found: the package goes without the manual pages")
   endif()
   add_custom_command(
     OUTPUT ${windows_text_files}
@@ -46,8 +46,9 @@ if(WIN32)
             -DMANDOC=${MANDOC_EXECUTABLE} -DGROFF=${GROFF_EXECUTABLE}
             -P ${CMAKE_SOURCE_DIR}/man/windows_texts.cmake
     DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/COPYRIGHT ${CMAKE_SOURCE_DIR}/man/moralfix.1
+            ${CMAKE_SOURCE_DIR}/man/moralfix-files.5
             ${CMAKE_SOURCE_DIR}/man/windows_texts.cmake
-    COMMENT "Writing README.txt and the manual page as text")
+    COMMENT "Writing README.txt, COPYRIGHT.txt and the manual pages as text")
   add_custom_target(windows_texts ALL DEPENDS ${windows_text_files})
   install(FILES ${windows_text_files} DESTINATION .)
 
@@ -62,6 +63,7 @@ if(WIN32)
 else()
   install(TARGETS moralfix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES man/moralfix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES man/moralfix-files.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
   # systemd's template service and timer for a nightly run in a game
   # directory, with the service naming the program where the install put it.
   install(CODE "set(MORALFIX_BINDIR \"${CMAKE_INSTALL_BINDIR}\")

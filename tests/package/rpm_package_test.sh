@@ -45,7 +45,8 @@ expect_same "files of the package (mode, owner, flags, name)" "-rwxr-xr-x root/r
 drwxr-xr-x root/root  /usr/share/doc/moralfix
 -rw-r--r-- root/root dl /usr/share/doc/moralfix/COPYRIGHT
 -rw-r--r-- root/root d /usr/share/doc/moralfix/README.md
--rw-r--r-- root/root d /usr/share/man/man1/moralfix.1.gz" "$files"
+-rw-r--r-- root/root d /usr/share/man/man1/moralfix.1.gz
+-rw-r--r-- root/root d /usr/share/man/man5/moralfix-files.5.gz" "$files"
 
 # rpmlint finds nothing but what packaging/rpm/rpmlintrc accepts, and every
 # filter there still matches (else rpmlint says unused-rpmlintrc-filter).
@@ -95,6 +96,9 @@ gzip -dc "$root/usr/share/man/man1/moralfix.1.gz" | cmp -s - "$source_dir/man/mo
   fail "the installed manual page is not man/moralfix.1"
 expect_same "time stamp in the compressed manual page" " 00 00 00 00" \
   "$(od -An -tx1 -j4 -N4 "$root/usr/share/man/man1/moralfix.1.gz")"
+gzip -dc "$root/usr/share/man/man5/moralfix-files.5.gz" | cmp -s - "$source_dir/man/moralfix-files.5" ||
+  fail "the installed moralfix-files(5) is not man/moralfix-files.5"
+check_man_pages "$root/usr/share/man"
 cmp -s "$root/usr/share/doc/moralfix/COPYRIGHT" "$source_dir/packaging/COPYRIGHT" ||
   fail "the installed COPYRIGHT is not packaging/COPYRIGHT"
 cmp -s "$root/usr/share/doc/moralfix/README.md" "$source_dir/README.md" || fail "the installed README.md is not README.md"
