@@ -76,6 +76,11 @@ extern FailureNote LastFailure;
 void NoteReason(std::string_view reason);
 void NoteHostFile(std::string_view hostFile);
 
+// The game's files whose group and others' permission bits a file that the
+// program creates takes, the first that is there (the game's data module
+// names them); a host without such bits ignores them.
+extern std::string_view NewFileModeSources[2];
+
 // The line end of the host's text streams (the console's and the error
 // line): "\n" on Linux, "\r\n" on Windows.
 extern const std::string_view LineEnd;
@@ -96,7 +101,6 @@ extern const std::string_view LineEnd;
   X(uint8_t, SizeOf, (Handle handle, int64_t & size))                                                              \
   X(uint8_t, Truncate, (Handle handle, int64_t size))                                                              \
   X(uint8_t, CloseFile, (Handle handle))                                                                           \
-  X(uint8_t, DeleteFile, (std::string_view dosName))                                                               \
   /* Replacing a data file, one at a time. The new file (newName, which has no directory of its own) is created    \
      afresh and exclusively, never through a link, beside the file that oldName stands for: beside a link's        \
      target, where the link is one. A stale one left by a killed run is removed first. */                          \

@@ -9,6 +9,7 @@ volatile std::sig_atomic_t BreakFlag;
 namespace Host {
 
 FailureNote LastFailure;
+std::string_view NewFileModeSources[2];
 
 void NoteReason(std::string_view reason) { LastFailure.Reason.assign(reason); }
 void NoteHostFile(std::string_view hostFile) { LastFailure.HostFile.assign(hostFile); }

@@ -84,10 +84,9 @@ void Drop(Entry& e) {
 }
 
 // The first sight of the file on the disk, by a search or an open.
-void SeenOnDisk(Entry& e, int64_t size) {
+void SeenOnDisk(Entry& e) {
   if (e.Existed || e.Known || e.Created) return;
   e.Existed = true;
-  e.SizeBefore = size;
 }
 
 void Failed(Entry& e, const char* call, uint8_t code) {
@@ -250,8 +249,7 @@ uint8_t OpenFile(std::string_view dosName, bool forWriting, Host::Handle& handle
     Failed(e, forWriting ? "open it for writing" : "open it", code);
     return code;
   }
-  e.Opened = true;
-  SeenOnDisk(e, size);
+  SeenOnDisk(e);
   if (!e.Known) {
     e.Known = true;
     e.DiskEnd = e.Size = size;
@@ -268,7 +266,7 @@ uint8_t CreateFile(std::string_view dosName, Host::Handle& handle) {
   Entry& e = Names[i];
   if (!e.Memory && !e.Deleted) {
     uint8_t code = OpenForWriting(dosName);
-    if (code == 0) SeenOnDisk(e, 0);
+    if (code == 0) SeenOnDisk(e);
     else if (code != DosError::FileNotFound) {
       Failed(e, "create it", code);
       return code;
@@ -340,20 +338,6 @@ uint8_t CloseFile(Host::Handle handle) {
   return real >= 0 ? Disk->CloseFile(real) : 0;
 }
 
-uint8_t DeleteFile(std::string_view dosName) {
-  std::size_t i = Meet(dosName);
-  if (Names[i].Deleted) return Missing();
-  // The disk says whether the file is there, and whether it may go.
-  if (!Names[i].Memory) {
-    if (uint8_t code = OpenForWriting(dosName); code != 0) {
-      Failed(Names[i], "delete it", code);
-      return code;
-    }
-  }
-  Drop(Names[i]);
-  return 0;
-}
-
 uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Host::Handle& handle) {
   // What the host would refuse (a link of another user's, a disk that is
   // not mounted, a directory the run may not write) it refuses here too.
@@ -419,10 +403,9 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
         e.FoundBySearch = true;
         e.SearchedSize = entry.Size;
       }
-      SeenOnDisk(e, entry.Size);
+      SeenOnDisk(e);
       break;
     }
-    e.Searched = true;
   }
   // The disk's entries as the overlay has them now, and those it made.
   std::vector<DirEntry> seen;

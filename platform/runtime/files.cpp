@@ -91,16 +91,6 @@ void Reset(RecordFile& f, uint16_t recordSize, Place where) {
   f.Position = 0;
 }
 
-void Rewrite(RecordFile& f, uint16_t recordSize, Place where) {
-  CheckBreak();
-  if (!f.Assigned) FailFile(DosError::FileNotAssigned, where, "create", f.Name, "no name was given to the file");
-  if (f.Handle >= 0) Close(f, where);
-  CheckFile(Host::Vfs->CreateFile(f.Name.View(), f.Handle), where, "create", f.Name);
-  f.Writable = true;
-  f.RecordSize = recordSize;
-  f.Position = 0;
-}
-
 void Seek(RecordFile& f, int32_t record, Place where) {
   MustBeOpen(f, "seek in", where);
   f.Position = record;
@@ -137,8 +127,6 @@ int64_t RecordsIn(RecordFile& f, Place where) {
 }
 }  // namespace
 
-int32_t FileSize(RecordFile& f, Place where) { return static_cast<int32_t>(RecordsIn(f, where)); }
-
 bool Eof(RecordFile& f, Place where) { return FilePos(f, where) >= RecordsIn(f, where); }
 
 void Close(RecordFile& f, Place where) {
@@ -146,12 +134,6 @@ void Close(RecordFile& f, Place where) {
   int handle = f.Handle;
   f.Handle = -1;
   CheckFile(Host::Vfs->CloseFile(handle), where, "close", f.Name);
-}
-
-void Erase(RecordFile& f, Place where) {
-  CheckBreak();
-  if (!f.Assigned) FailFile(DosError::FileNotAssigned, where, "delete", f.Name, "no name was given to the file");
-  CheckFile(Host::Vfs->DeleteFile(f.Name.View()), where, "delete", f.Name);
 }
 
 void RewriteReplacement(RecordFile& newFile, std::string_view oldName, uint16_t recordSize, Place where) {

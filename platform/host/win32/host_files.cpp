@@ -173,17 +173,6 @@ HostResult CloseFile(Handle handle) {
   return 0;
 }
 
-HostResult DeleteFile(std::string_view dosName) {
-  HostName name = SplitName(dosName);
-  if (name.Base.empty()) return MissingError(name);
-  if (HostResult code = RefuseDeviceName(name.Base); code != 0) return code;
-  DWORD attributes = Sys.GetFileAttributesA(name.Path().c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return LastDosError(HostOp::Other);
-  if (HostResult code = WriteRefusal(attributes); code != 0) return code;
-  if (!Sys.DeleteFileA(name.Path().c_str())) return LastDosError(HostOp::Other);
-  return 0;
-}
-
 std::string NotAFileReason(std::string_view dosName) {
   HostName name = SplitName(dosName);
   if (RefuseDeviceName(name.Base) != 0) return LastFailure.Reason;
