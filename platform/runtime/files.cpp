@@ -11,11 +11,11 @@ OpenMode FileMode = OpenMode::ReadWrite;
 
 namespace {
 
-void SayFileFailed(std::string_view action, const FileName& name, std::string_view detail, std::string_view why) {
+void SayFileFailed(std::string_view action, const FileName& name, std::string_view hostFile, std::string_view detail,
+                   std::string_view why) {
   std::string what(action);
   what += ' ';
   what += name.View();
-  const std::string& hostFile = Host::LastFailure.HostFile;
   if (!hostFile.empty() && hostFile != name.View()) {
     what += " (";
     what += ShortenedName(hostFile);
@@ -47,15 +47,15 @@ int32_t FilePos(RecordFile& f, Place where) {
 
 }  // namespace
 
-void CheckFile(uint8_t code, Place where, std::string_view action, const FileName& name, std::string_view detail) {
+void CheckFile(const HostResult& code, Place where, std::string_view action, const FileName& name,
+               std::string_view detail) {
   if (code == 0) return;
-  SayFileFailed(action, name, detail, Host::LastFailure.Reason);
+  SayFileFailed(action, name, code.File(), detail, code.FullReason());
   RunError(code, where);
 }
 
 void FailFile(uint8_t code, Place where, std::string_view action, const FileName& name, std::string_view why) {
-  Host::NoteHostFile({});
-  SayFileFailed(action, name, {}, why);
+  SayFileFailed(action, name, {}, {}, why);
   RunError(code, where);
 }
 

@@ -35,7 +35,8 @@ struct RecordFile {
 // ("<action> <name><detail>", with the host's spelling of the name in
 // parentheses when it differs) and why (the host's reason, or the one
 // given), then ends as a run-time error with the code.
-void CheckFile(uint8_t code, Place where, std::string_view action, const FileName& name, std::string_view detail = {});
+void CheckFile(const HostResult& code, Place where, std::string_view action, const FileName& name,
+               std::string_view detail = {});
 [[noreturn]] void FailFile(uint8_t code, Place where, std::string_view action, const FileName& name,
                            std::string_view why);
 

@@ -42,7 +42,6 @@ bool NoEntry(uint8_t code) { return code == DosError::FileNotFound || code == Do
 // is the search's.
 HostResult Found(const DosPath& name, bool afresh, Resolved& file, bool& there) {
   HostResult code = Resolve(name, file, afresh);
-  NoteHostFile({});
   bool refused = code == DosError::AccessDenied || code == DosError::PathNotFound;
   there = code == 0 ? file.Exists : refused && !file.Entry.empty();
   if (code == 0 || there) {
@@ -84,7 +83,6 @@ HostResult ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<D
   if (name.HasDir()) {
     std::string dirPart = name.Full.substr(0, name.BaseStart);
     HostResult code = Resolve(SplitName(dirPart + "."), file);
-    NoteHostFile({});
     if (code != 0) return NoEntry(code) ? HostResult() : code;
     if (!file.Exists || !S_ISDIR(file.Status.st_mode)) return 0;
     int fd = Sys.openat(file.Dir.Get(), file.Name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);

@@ -20,8 +20,9 @@ namespace {
 
 // The host file is named in what failed when it is spelled otherwise than
 // the program names it.
-void NoteFound(const Resolved& file, const DosPath& name) {
-  NoteHostFile(file.File == name.Full ? std::string_view() : std::string_view(file.File));
+HostResult About(HostResult code, const std::string& file, const DosPath& name) {
+  if (!file.empty() && file != name.Full) code.About(file);
+  return code;
 }
 
 // What an open handle carries beside its descriptor: whether it may be
@@ -89,36 +90,20 @@ HostResult Open(std::string_view dosName, int flags, Handle& handle) {
   if (NameRecord* known = RecordOf(name.Full); known != nullptr && known->OpenedAsFile) {
     int fd = Sys.openat(AT_FDCWD, known->Host.c_str(), flags | NoSurprises, 0);
     if (fd >= 0) return Opened(fd, forWriting, true, handle);
-    if (errno != ENOENT && errno != ELOOP && errno != ENXIO) {
-      HostResult code = DosErrorFromHost(errno, HostOp::Other);
-      NoteHostFile(known->Host == name.Full ? std::string_view() : std::string_view(known->Host));
-      return code;
-    }
+    if (errno != ENOENT && errno != ELOOP && errno != ENXIO)
+      return About(DosErrorFromHost(errno, HostOp::Other), known->Host, name);
     known->OpenedAsFile = false;
   }
   Resolved file;
-  if (HostResult code = Resolve(name, file); code != 0) {
-    if (file.File != name.Full) NoteHostFile(file.File);
-    return code;
-  }
+  if (HostResult code = Resolve(name, file); code != 0) return About(code, file.File, name);
   if (!file.Exists) return MissingFile(file);
   // The kind before the open, so that none can wait.
   if (!S_ISDIR(file.Status.st_mode)) {
-    if (HostResult code = RefuseNoFile(file.Status); code != 0) {
-      NoteFound(file, name);
-      return code;
-    }
+    if (HostResult code = RefuseNoFile(file.Status); code != 0) return About(code, file.File, name);
   }
   int fd = Sys.openat(file.Dir.Get(), file.Name.c_str(), flags | NoSurprises, 0);
-  if (fd < 0) {
-    HostResult code = DosErrorFromHost(errno, HostOp::Other);
-    NoteFound(file, name);
-    return code;
-  }
-  if (HostResult code = Opened(fd, forWriting, false, handle); code != 0) {
-    NoteFound(file, name);
-    return code;
-  }
+  if (fd < 0) return About(DosErrorFromHost(errno, HostOp::Other), file.File, name);
+  if (HostResult code = Opened(fd, forWriting, false, handle); code != 0) return About(code, file.File, name);
   if (!name.HasDir()) {
     NameRecord& record = RecordFor(name.Full);
     record.Host = file.Link ? file.Entry : file.Name;
@@ -170,31 +155,18 @@ HostResult CreateFile(std::string_view dosName, Handle& handle) {
   // as one found there.
   for (int tries = 0; tries < 2; ++tries) {
     Resolved file;
-    if (HostResult code = Resolve(name, file); code != 0) {
-      if (file.File != name.Full) NoteHostFile(file.File);
-      return code;
-    }
-    if (file.Exists) {
-      HostResult code = Empty(file, handle);
-      if (code != 0) NoteFound(file, name);
-      return code;
-    }
+    if (HostResult code = Resolve(name, file); code != 0) return About(code, file.File, name);
+    if (file.Exists) return About(Empty(file, handle), file.File, name);
     // A new file, where the name or its link leads: writable by whoever may
     // write the game's files, whatever the umask.
     mode_t mode = 0;
     if (HostResult code = NewFileMode(mode); code != 0) return code;
-    errno = ENOENT;
-    int fd = file.DirectoryMissing
-                 ? -1
-                 : Sys.openat(file.Dir.Get(), file.Name.c_str(), O_RDWR | O_CREAT | O_EXCL | NoSurprises, mode);
+    // The file itself is to be made: missing, its directory is (a link's
+    // target on a disk that is not mounted).
+    if (file.DirectoryMissing) return About(DosErrorFromHost(ENOENT, HostOp::Other, true), file.File, name);
+    int fd = Sys.openat(file.Dir.Get(), file.Name.c_str(), O_RDWR | O_CREAT | O_EXCL | NoSurprises, mode);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      // The file itself is to be made: missing, its directory is (a link's
-      // target on a disk that is not mounted).
-      int err = errno;
-      if (file.Link || file.File != name.Full) NoteHostFile(file.File);
-      return DosErrorFromHost(err, HostOp::Other, err == ENOENT);
-    }
+    if (fd < 0) return About(DosErrorFromHost(errno, HostOp::Other, errno == ENOENT), file.File, name);
     if (Sys.fchmod(fd, mode) != 0) {
       HostResult code = DosErrorFromHost(errno, HostOp::Other);
       Sys.close(fd);

@@ -111,7 +111,7 @@ HostResult FailedOnTheWay(int err, const std::string& at, std::vector<Step>& tod
   for (; !todo.empty(); todo.pop_back()) whole = Join(whole, todo.back().Part);
   out.File = std::move(whole);
   HostResult code = DosErrorFromHost(err, HostOp::Other);
-  NoteReason(at + ": " + LastFailure.Reason);
+  code.At(at);
   return code;
 }
 
@@ -282,14 +282,11 @@ bool MayWriteAnything() {
 std::string NotAFileReason(std::string_view dosName) {
   Resolved file;
   HostResult code = Resolve(SplitName(dosName), file);
-  std::string reason = code != 0 ? LastFailure.Reason : std::string();
-  NoteHostFile({});
   if (file.Entry.empty()) return {};
-  if (code != 0) return reason;
+  if (code != 0) return code.Reason();
   if (!file.Exists) return "it is a link to " + file.File + ", which is missing";
   if (S_ISDIR(file.Status.st_mode)) return file.Link ? "it is a link to a directory" : "it is a directory";
-  if (RefuseNoFile(file.Status) != 0) return LastFailure.Reason;
-  return {};
+  return RefuseNoFile(file.Status).Reason();
 }
 
 HostResult NewFileMode(mode_t& mode) {
@@ -300,7 +297,7 @@ HostResult NewFileMode(mode_t& mode) {
   for (std::string_view source : NewFileModeSources) {
     if (source.empty()) continue;
     Resolved file;
-    if (Resolve(SplitName(source), file) == 0 && file.Exists && S_ISREG(file.Status.st_mode)) {
+    if (HostResult code = Resolve(SplitName(source), file); code == 0 && file.Exists && S_ISREG(file.Status.st_mode)) {
       game = file.Status.st_mode;
       found = true;
       break;
@@ -311,8 +308,6 @@ HostResult NewFileMode(mode_t& mode) {
     Sys.umask(mask);
     game = 0666 & ~mask;
   }
-  // The sources were looked up: the file a failure names is the caller's.
-  NoteHostFile({});
   mode = S_IRUSR | S_IWUSR | (game & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH));
   return 0;
 }

@@ -45,7 +45,6 @@ void Forget(std::string_view dosName) {
 }
 
 DosPath SplitName(std::string_view dosName) {
-  NoteHostFile({});
   DosPath name;
   name.Full.assign(dosName.substr(0, MaxFileName));
   for (std::size_t i = 0; i < name.Full.size(); ++i) {

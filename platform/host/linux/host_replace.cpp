@@ -57,7 +57,7 @@ HostResult TargetOf(std::string_view newName, std::string_view oldName, Resolved
   DosPath name = SplitName(oldName);
   HostResult code = Resolve(name, target);
   if (code == 0 && target.Exists && !S_ISDIR(target.Status.st_mode)) code = RefuseNoFile(target.Status);
-  if (code != 0 && !target.File.empty() && target.File != name.Full) NoteHostFile(Beside(target.File, newName));
+  if (code != 0 && !target.File.empty() && target.File != name.Full) code.About(Beside(target.File, newName));
   return code;
 }
 
@@ -65,7 +65,7 @@ HostResult TargetOf(std::string_view newName, std::string_view oldName, Resolved
 // mounted), the line names where it was to go.
 HostResult NotMadeBeside(int err, const Resolved& target, const std::string& newPath) {
   HostResult code = DosErrorFromHost(err, HostOp::Other, err == ENOENT);
-  if (target.Link || target.File.find('/') != std::string::npos) NoteHostFile(newPath);
+  if (target.Link || target.File.find('/') != std::string::npos) code.About(newPath);
   return code;
 }
 
@@ -123,7 +123,6 @@ HostResult Finish(Pending& p) {
   } else {
     mode_t mode = 0;
     if (HostResult code = NewFileMode(mode); code != 0) return code;
-    NoteHostFile(p.Target);
     if (Sys.fchmod(p.Fd, mode) != 0) return Failed(HostOp::Other);
   }
   if (Sys.fsync(p.Fd) != 0) return Failed(HostOp::Write);
@@ -147,16 +146,14 @@ void Abandon(Pending& p) {
 HostResult CheckReplacement(std::string_view newName, std::string_view oldName) {
   Resolved target;
   if (HostResult code = TargetOf(newName, oldName, target); code != 0) return code;
-  NoteHostFile({});
   std::string newPath = Beside(target.File, newName);
-  errno = ENOENT;
-  if (target.DirectoryMissing) return NotMadeBeside(errno, target, newPath);
+  if (target.DirectoryMissing) return NotMadeBeside(ENOENT, target, newPath);
   struct stat st;
   std::string made(newName);
   if (target.Exists && Sys.fstatat(target.Dir.Get(), made.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(st.st_mode) && IsReadOnly(st)) {
     HostResult code = Failure(DosError::AccessDenied, "a " + made + " is there and is read-only");
-    if (newPath != made) NoteHostFile(newPath);
+    if (newPath != made) code.About(newPath);
     return code;
   }
   // The new file is made beside the target, with the run's effective ids.
@@ -170,7 +167,6 @@ HostResult CreateReplacement(std::string_view newName, std::string_view oldName,
   Forget(oldName);
   Resolved target;
   if (HostResult code = TargetOf(newName, oldName, target); code != 0) return code;
-  NoteHostFile({});
   Pending p;
   p.OldName.assign(oldName);
   p.Dir = std::move(target.Dir);
@@ -178,11 +174,10 @@ HostResult CreateReplacement(std::string_view newName, std::string_view oldName,
   p.Target = std::move(target.File);
   p.NewName.assign(newName);
   std::string newPath = Beside(p.Target, newName);
-  errno = ENOENT;
-  if (target.DirectoryMissing) return NotMadeBeside(errno, target, newPath);
+  if (target.DirectoryMissing) return NotMadeBeside(ENOENT, target, newPath);
   int dir = p.Dir.Get();
   if (HostResult code = RemoveStale(dir, p.NewName, target.Exists); code != 0) {
-    if (newPath != p.NewName) NoteHostFile(newPath);
+    if (newPath != p.NewName) code.About(newPath);
     return code;
   }
   // Read and write for its owner alone, whatever the umask: a run's own
@@ -206,10 +201,12 @@ HostResult CreateReplacement(std::string_view newName, std::string_view oldName,
 HostResult FinishReplacement(Handle handle) {
   Pending* p = PendingOf(handle);
   if (p == nullptr) return Failure(DosError::FileNotOpen, "no replacement is in progress for the file");
-  NoteHostFile(p->Target);
   Forget(p->OldName);
   HostResult code = Finish(*p);
-  if (code != 0) Abandon(*p);
+  if (code != 0) {
+    code.About(p->Target);
+    Abandon(*p);
+  }
   std::erase_if(Replacements, [&](const Pending& q) { return &q == p; });
   return code;
 }

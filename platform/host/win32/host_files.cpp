@@ -175,7 +175,7 @@ HostResult CloseFile(Handle handle) {
 
 std::string NotAFileReason(std::string_view dosName) {
   HostName name = SplitName(dosName);
-  if (RefuseDeviceName(name.Base) != 0) return LastFailure.Reason;
+  if (HostResult code = RefuseDeviceName(name.Base); code != 0) return code.Reason();
   DWORD attributes = Sys.GetFileAttributesA(name.Path().c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && IsDirectory(attributes) ? "it is a directory" : "";
 }
