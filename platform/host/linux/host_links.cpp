@@ -34,12 +34,13 @@ std::string Join(const std::string& dir, std::string_view name) {
 struct Step {
   std::string Part;
   bool AnyCase = false;
-  bool Own = false;  // the DOS name's last component
+  bool Own = false;    // the DOS name's last component
+  bool Known = false;  // spelled as the name's record holds it: tried first
 };
 
 // The components of a path onto the stack of those still to walk, the first
 // on top; "." and empty ones are no step.
-void PushComponents(std::string_view path, bool anyCase, std::vector<Step>& todo) {
+void PushComponents(std::string_view path, bool anyCase, std::vector<Step>& todo, bool known = false) {
   std::size_t end = path.size();
   bool lastOfPath = true;
   while (end > 0) {
@@ -47,7 +48,7 @@ void PushComponents(std::string_view path, bool anyCase, std::vector<Step>& todo
     std::size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
     std::string_view part = path.substr(begin, end - begin);
     if (!part.empty() && part != ".") {
-      todo.push_back({std::string(part), anyCase, anyCase && lastOfPath});
+      todo.push_back({std::string(part), anyCase, anyCase && lastOfPath, known});
       lastOfPath = false;
     }
     if (slash == std::string_view::npos) break;
@@ -90,7 +91,7 @@ HostResult LookUp(int dir, Step& step, Look look, int& err) {
     return code;
   };
   bool found = false;
-  if (step.AnyCase && SpellingsDiffer()) {
+  if (step.AnyCase && SpellingsDiffer() && !step.Known) {
     if (HostResult code = list(found); code != 0) return code;
     err = !found ? ENOENT : look(step.Part.c_str()) == 0 ? 0 : errno;
     return 0;
@@ -143,11 +144,12 @@ HostResult Resolve(const DosPath& name, Resolved& out, bool afresh) {
   };
   // The one record of a plain name holds its spelling: no listing again.
   const NameRecord* record = name.HasDir() || afresh ? nullptr : RecordOf(name.Full);
-  std::string_view path = record != nullptr && !record->Host.empty() ? record->Host : name.Full;
+  bool known = record != nullptr && !record->Host.empty();
+  std::string_view path = known ? record->Host : name.Full;
   if (!path.empty() && path[0] == '/') {
     if (HostResult code = fromRoot(); code != 0) return code;
   }
-  PushComponents(path, true, todo);
+  PushComponents(path, true, todo, known);
   if (todo.empty()) todo.push_back({".", false, true});
   for (int links = 0;;) {
     Step step = std::move(todo.back());
