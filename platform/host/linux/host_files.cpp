@@ -13,6 +13,7 @@
 #include "platform/host/linux/host_calls.h"
 #include "platform/host/linux/host_links.h"
 #include "platform/host/linux/host_names.h"
+#include "platform/host/linux/host_retry.h"
 
 namespace Host {
 
@@ -184,11 +185,10 @@ HostResult ReadAt(Handle handle, int64_t offset, void* buffer, std::size_t count
   got = 0;
   auto* p = static_cast<char*>(buffer);
   while (got < count) {
-    ssize_t n = Sys.pread(handle, p + got, count - got, static_cast<off_t>(offset + static_cast<int64_t>(got)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return DosErrorFromHost(errno, HostOp::Read);
-    }
+    ssize_t n = Retried([&] {
+      return Sys.pread(handle, p + got, count - got, static_cast<off_t>(offset + static_cast<int64_t>(got)));
+    });
+    if (n < 0) return DosErrorFromHost(errno, HostOp::Read);
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
@@ -201,11 +201,10 @@ HostResult WriteAt(Handle handle, int64_t offset, const void* buffer, std::size_
   if (HostResult code = RefuseInPlace(handle); code != 0) return code;
   const auto* p = static_cast<const char*>(buffer);
   while (put < count) {
-    ssize_t n = Sys.pwrite(handle, p + put, count - put, static_cast<off_t>(offset + static_cast<int64_t>(put)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return DosErrorFromHost(errno, HostOp::Write);
-    }
+    ssize_t n = Retried([&] {
+      return Sys.pwrite(handle, p + put, count - put, static_cast<off_t>(offset + static_cast<int64_t>(put)));
+    });
+    if (n < 0) return DosErrorFromHost(errno, HostOp::Write);
     if (n == 0) break;
     put += static_cast<std::size_t>(n);
   }
@@ -221,7 +220,8 @@ HostResult SizeOf(Handle handle, int64_t& size) {
 
 HostResult Truncate(Handle handle, int64_t size) {
   if (HostResult code = RefuseInPlace(handle); code != 0) return code;
-  if (Sys.ftruncate(handle, static_cast<off_t>(size)) != 0) return DosErrorFromHost(errno, HostOp::Write);
+  if (Retried([&] { return Sys.ftruncate(handle, static_cast<off_t>(size)); }) != 0)
+    return DosErrorFromHost(errno, HostOp::Write);
   return 0;
 }
 

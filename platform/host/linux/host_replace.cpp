@@ -14,6 +14,7 @@
 #include "platform/host/linux/host_calls.h"
 #include "platform/host/linux/host_links.h"
 #include "platform/host/linux/host_names.h"
+#include "platform/host/linux/host_retry.h"
 
 namespace Host {
 
@@ -90,7 +91,7 @@ HostResult SyncDirectory(const DirHandle& at) {
   int dir = Sys.openat(at.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dir < 0) return Failed(HostOp::Other);
   HostResult code = 0;
-  if (Sys.fsync(dir) != 0 && errno != EINVAL) code = Failed(HostOp::Write);
+  if (Retried([&] { return Sys.fsync(dir); }) != 0 && errno != EINVAL) code = Failed(HostOp::Write);
   if (Sys.close(dir) != 0 && code == 0) code = Failed(HostOp::Write);
   return code;
 }
@@ -125,7 +126,7 @@ HostResult Finish(Pending& p) {
     if (HostResult code = NewFileMode(mode); code != 0) return code;
     if (Sys.fchmod(p.Fd, mode) != 0) return Failed(HostOp::Other);
   }
-  if (Sys.fsync(p.Fd) != 0) return Failed(HostOp::Write);
+  if (Retried([&] { return Sys.fsync(p.Fd); }) != 0) return Failed(HostOp::Write);
   int fd = p.Fd;
   p.Fd = -1;
   if (Sys.close(fd) != 0 && errno != EINTR) return Failed(HostOp::Write);
