@@ -91,7 +91,9 @@ HostResult Open(std::string_view dosName, int flags, Handle& handle) {
   if (NameRecord* known = RecordOf(name.Full); known != nullptr && known->OpenedAsFile) {
     int fd = Sys.openat(AT_FDCWD, known->Host.c_str(), flags | NoSurprises, 0);
     if (fd >= 0) return Opened(fd, forWriting, true, handle);
-    if (errno != ENOENT && errno != ELOOP && errno != ENXIO)
+    // What the open's own error cannot tell (something else now stands
+    // there) the walk tells with its kind.
+    if (errno != ENOENT && errno != ELOOP && errno != ENXIO && errno != EISDIR)
       return About(DosErrorFromHost(errno, HostOp::Other), known->Host, name);
     known->OpenedAsFile = false;
   }
