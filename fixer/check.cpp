@@ -78,15 +78,15 @@ void TryEveryMap(ShortString<8>& mapName) {
   for (char letter = 'A'; letter <= 'H'; ++letter) {
     std::string map = MapLetterName(letter);
     Host::Handle handle = -1;
-    Host::NoteHostFile({});
-    if (uint8_t code = Host::Vfs->OpenFile(map, false, handle); code != 0) {
+    if (HostResult code = Host::Vfs->OpenFile(map, false, handle); code != 0) {
       std::string what = "open " + map;
-      std::string_view hostFile = Host::LastFailure.HostFile;
-      if (!hostFile.empty() && hostFile != map) what += " (" + std::string(hostFile) + ")";
-      MapsRefused.push_back({map, code, what, Host::LastFailure.Reason});
+      const std::string& hostFile = code.File();
+      if (!hostFile.empty() && hostFile != map) what += " (" + hostFile + ")";
+      MapsRefused.push_back({map, code, what, code.FullReason()});
       continue;
     }
-    Host::Vfs->CloseFile(handle);
+    // Only whether it opens counts.
+    static_cast<void>(Host::Vfs->CloseFile(handle));
     if (first.empty()) first = map;
   }
   // With none to open, the run meets the first as a run that drew it would.
@@ -243,10 +243,10 @@ void Report(uint8_t status) {
   // The run's own failure line, where the look ends as the run did.
   Overlay::ReleaseStandardError(!look.OwnFailure);
   const Host::Services& host = Overlay::Behind();
-  uint8_t code = host.WriteStandardOutput(text.data(), text.size());
+  HostResult code = host.WriteStandardOutput(text.data(), text.size());
   if (code == 0) code = host.CloseStandardOutput();
   if (code != 0) {
-    SayWhatFailed("write to standard output", Host::LastFailure.Reason);
+    SayWhatFailed("write to standard output", code.FullReason());
     look.Status = code;
     look.OwnFailure = true;
   }

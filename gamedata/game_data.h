@@ -2,6 +2,8 @@
 // alliance file created when missing and loaded, the configuration read.
 #pragma once
 
+#include <string_view>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -37,6 +39,10 @@ static_assert(offsetof(LegacyUserRecord, Value) == 63);
 // A user file of the older format: 100 records of 64 bytes.
 inline constexpr int32_t LegacyUserFileSize = 100 * static_cast<int32_t>(sizeof(LegacyUserRecord));
 static_assert(LegacyUserFileSize == 6400);
+
+// The game's files whose permission bits a file that the program creates
+// takes, the first that is there: the planet file, else the user file.
+inline constexpr std::string_view ModeLendingFiles[2] = {"PLANETS.VT", "USERS.VT"};
 
 // The Game data module's start routine, the last of the start-up.
 void StartGameData();

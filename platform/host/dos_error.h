@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Every code the program names, once: its number, its name in the code and
@@ -49,24 +50,45 @@ constexpr std::string_view Meaning(uint8_t code) {
 
 enum class HostOp : uint8_t { Read, Write, Other };
 
-// What a back end's service gives back (platform/host/native.h): 0, or a DOS
-// code that came with its reason. Only Failure (platform/host/host_common.h)
-// and DosErrorFromHost make any other code, so a back end cannot return a
-// failure without its why: `return 0;` is its one success, and no other
-// number, nor a code held in a plain integer, converts to it. It reads as
-// its code wherever one is compared or passed on.
-class HostResult {
+// What a host service gives back, through the back ends and every layer in
+// front of them alike: 0, or a DOS code with its reason, the host file the
+// call was about (where the host spells it otherwise than the program names
+// it) and, apart, the folder on the way where it failed. Only Failure
+// (platform/host/host_common.h) and DosErrorFromHost make a failure, so that
+// none comes without its why: `return 0;` is the one success, and no other
+// number, nor a code held in a plain integer, converts to one. It reads as
+// its code wherever one is compared; no global holds the last failure.
+class [[nodiscard]] HostResult {
   struct Zero;
 
  public:
-  constexpr HostResult() = default;
+  HostResult() = default;
   // The literal 0 alone (a null pointer constant): success.
-  constexpr HostResult(Zero*) {}
-  constexpr operator uint8_t() const { return Code; }
+  HostResult(Zero*) {}
+  operator uint8_t() const { return Code; }
+  const std::string& Reason() const { return Why; }
+  const std::string& File() const { return HostFile; }
+  const std::string& Where() const { return On; }
+  // The reason as the line gives it: after the folder where it failed.
+  std::string FullReason() const { return On.empty() ? Why : On + ": " + Why; }
+  // The host file the call was about, for the line that says what failed;
+  // empty for the name as the program gives it.
+  HostResult& About(std::string_view file) {
+    HostFile.assign(file);
+    return *this;
+  }
+  // The folder on the way where a walk failed.
+  HostResult& At(std::string_view folder) {
+    On.assign(folder);
+    return *this;
+  }
 
  private:
-  explicit constexpr HostResult(uint8_t code) : Code(code) {}
+  HostResult(uint8_t code, std::string_view why) : Code(code), Why(why) {}
   uint8_t Code = 0;
+  std::string Why;
+  std::string HostFile;
+  std::string On;
   friend HostResult Failure(uint8_t code, std::string_view reason);
   friend HostResult DosErrorFromHost(int hostError, HostOp op, bool pathMissing);
 };

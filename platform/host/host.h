@@ -4,8 +4,9 @@
 // build, fills the table. This is the bottom of the program: it includes
 // nothing above it, and the back ends include nothing above it but the
 // rules they share (platform/host/host_common.h) and the DOS codes
-// (platform/host/dos_error.h). Each service returns 0 or the DOS code of its
-// failure; nothing here ends the program.
+// (platform/host/dos_error.h). Each service that can fail returns a
+// HostResult: 0, or the DOS code of its failure with its reason; nothing here
+// ends the program.
 #pragma once
 
 #include <csignal>
@@ -15,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/host/dos_error.h"
 
 // A DOS file name counts up to its 79th character, a command tail up to its
 // 127th.
@@ -60,21 +63,10 @@ namespace Host {
 
 using Handle = int;
 
-// What the host knew of its last failure, for the line that says what
-// failed: its own reason, and the host file it found for a DOS name when
-// that file is spelled otherwise. A back end returns a code only with its
-// reason (its HostResult is made only by Failure and DosErrorFromHost,
-// platform/host/host_common.h and dos_error.h), and forgets the host file
-// whenever it takes a new name. Both are kept whole, every byte (NUL too),
-// however long: the line shortens a long name itself, and never cuts a
-// reason.
-struct FailureNote {
-  std::string Reason;
-  std::string HostFile;
-};
-extern FailureNote LastFailure;
-void NoteReason(std::string_view reason);
-void NoteHostFile(std::string_view hostFile);
+// The game's files whose group and others' permission bits a file that the
+// program creates takes, the first that is there (the game's data module
+// names them); a host without such bits ignores them.
+extern std::string_view NewFileModeSources[2];
 
 // The line end of the host's text streams (the console's and the error
 // line): "\n" on Linux, "\r\n" on Windows.
@@ -85,41 +77,40 @@ extern const std::string_view LineEnd;
 // are made, so that neither can lack a row.
 #define MORALFIX_HOST_SERVICES(X)                                                                                  \
   /* Opens an existing file; forWriting also refuses a read-only file with 5. */                                   \
-  X(uint8_t, OpenFile, (std::string_view dosName, bool forWriting, Handle& handle))                                \
+  X(HostResult, OpenFile, (std::string_view dosName, bool forWriting, Handle& handle))                             \
   /* Opens an existing file for writing as OpenFile does, each write landing at the end of the file as it is at    \
      that write, whatever its offset, so that another writer's bytes are never written over. */                    \
-  X(uint8_t, OpenToAppend, (std::string_view dosName, Handle & handle))                                            \
+  X(HostResult, OpenToAppend, (std::string_view dosName, Handle & handle))                                         \
   /* Creates a file, or empties an existing one (keeping its spelling). */                                         \
-  X(uint8_t, CreateFile, (std::string_view dosName, Handle & handle))                                              \
-  X(uint8_t, ReadAt, (Handle handle, int64_t offset, void* buffer, std::size_t count, std::size_t& got))           \
-  X(uint8_t, WriteAt, (Handle handle, int64_t offset, const void* buffer, std::size_t count, std::size_t& put))    \
-  X(uint8_t, SizeOf, (Handle handle, int64_t & size))                                                              \
-  X(uint8_t, Truncate, (Handle handle, int64_t size))                                                              \
-  X(uint8_t, CloseFile, (Handle handle))                                                                           \
-  X(uint8_t, DeleteFile, (std::string_view dosName))                                                               \
+  X(HostResult, CreateFile, (std::string_view dosName, Handle & handle))                                           \
+  X(HostResult, ReadAt, (Handle handle, int64_t offset, void* buffer, std::size_t count, std::size_t& got))        \
+  X(HostResult, WriteAt, (Handle handle, int64_t offset, const void* buffer, std::size_t count, std::size_t& put)) \
+  X(HostResult, SizeOf, (Handle handle, int64_t & size))                                                           \
+  X(HostResult, Truncate, (Handle handle, int64_t size))                                                           \
+  X(HostResult, CloseFile, (Handle handle))                                                                        \
   /* Replacing a data file, one at a time. The new file (newName, which has no directory of its own) is created    \
      afresh and exclusively, never through a link, beside the file that oldName stands for: beside a link's        \
      target, where the link is one. A stale one left by a killed run is removed first. */                          \
-  X(uint8_t, CreateReplacement, (std::string_view newName, std::string_view oldName, Handle & handle))             \
+  X(HostResult, CreateReplacement, (std::string_view newName, std::string_view oldName, Handle & handle))          \
   /* Puts the new file (still open) in place of the old one: flushed to disk, given the old file's owner, group    \
      and permission bits (the group and the bits alone where the owner may not be given), closed, renamed over the \
      old file in one step, and the directory flushed. A read-only old file is refused with 5. Whatever fails, the  \
      new file is gone afterwards. */                                                                               \
-  X(uint8_t, FinishReplacement, (Handle handle))                                                                   \
+  X(HostResult, FinishReplacement, (Handle handle))                                                                \
   /* Whether CreateReplacement could make the new file, changing nothing: the old name resolved as it would be     \
      (a link followed by its rules), and the directory it leads to one the new file may be made in. */             \
-  X(uint8_t, CheckReplacement, (std::string_view newName, std::string_view oldName))                               \
+  X(HostResult, CheckReplacement, (std::string_view newName, std::string_view oldName))                            \
   /* Removes the new file of a replacement that did not finish; nothing when none is pending. The end sequence     \
      calls it. */                                                                                                  \
   X(void, AbandonReplacement, ())                                                                                  \
   /* Started as root in a directory that belongs to another user, the process takes that user's ids, with the      \
      directory's group and the user's other groups, so that everything it does is done as the game's owner;        \
      started as anyone else, or in a directory of root's, it stays as it is. */                                    \
-  X(uint8_t, WorkAsDirectoryOwner, ())                                                                             \
+  X(HostResult, WorkAsDirectoryOwner, ())                                                                          \
   /* Holds an exclusive lock on the current directory until the process ends, waiting for another holder up to     \
      the time given; 5 when the wait is over. A file system that cannot lock is no failure: `locked` tells. A      \
      break ends the wait with 0, the flag left for the caller. */                                                  \
-  X(uint8_t, LockCurrentDirectory, (uint32_t waitMilliseconds, bool& locked))                                      \
+  X(HostResult, LockCurrentDirectory, (uint32_t waitMilliseconds, bool& locked))                                   \
   /* The current directory as the host names it, for messages: its physical full path, "." when it cannot be       \
      had. */                                                                                                       \
   X(std::string, CurrentDirectoryName, ())                                                                         \
@@ -134,9 +125,9 @@ extern const std::string_view LineEnd;
   X(void, GuardStandardStreams, ())                                                                                \
   /* The entries that a directory search yields, in any order. A missing, unreadable or wrong path is no error,    \
      just no entry; a failure of the disk is. */                                                                   \
-  X(uint8_t, ListMatches, (std::string_view pattern, uint8_t attrMask, std::vector<DirEntry> & entries))           \
-  X(uint8_t, WriteStandardOutput, (const char* bytes, std::size_t count))                                          \
-  X(uint8_t, CloseStandardOutput, ())                                                                              \
+  X(HostResult, ListMatches, (std::string_view pattern, uint8_t attrMask, std::vector<DirEntry> & entries))        \
+  X(HostResult, WriteStandardOutput, (const char* bytes, std::size_t count))                                       \
+  X(HostResult, CloseStandardOutput, ())                                                                           \
   X(void, WriteStandardError, (std::string_view text))                                                             \
   /* Whether standard error is the system journal's stream (systemd names it in JOURNAL_STREAM), which takes a     \
      priority in front of a line. */                                                                               \
@@ -155,7 +146,7 @@ extern const std::string_view LineEnd;
   /* Makes the directory the current one: 3 where it is missing, 5 where it may not be entered (and no other       \
      code). Where it fails on a name that the host took otherwise than `path` spells it (on Windows, the folder as \
      typed, which main's ANSI arguments may have lost), that name, in UTF-8, is the failure's host file. */        \
-  X(uint8_t, EnterDirectory, (const char* path))                                                                   \
+  X(HostResult, EnterDirectory, (const char* path))                                                                \
   X(std::string, ProgramPath, (const char* argv0))                                                                 \
   /* Breaks set BreakFlag from here on, until the process ends; a write to a pipe whose reader has gone fails with \
      its code instead of ending the process. */                                                                    \

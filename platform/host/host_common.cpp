@@ -8,17 +8,11 @@ volatile std::sig_atomic_t BreakFlag;
 
 namespace Host {
 
-FailureNote LastFailure;
-
-void NoteReason(std::string_view reason) { LastFailure.Reason.assign(reason); }
-void NoteHostFile(std::string_view hostFile) { LastFailure.HostFile.assign(hostFile); }
+std::string_view NewFileModeSources[2];
 
 }  // namespace Host
 
-HostResult Failure(uint8_t code, std::string_view reason) {
-  Host::NoteReason(reason);
-  return HostResult(code);
-}
+HostResult Failure(uint8_t code, std::string_view reason) { return HostResult(code, reason); }
 
 namespace {
 

@@ -9,18 +9,7 @@
 
 namespace Host {
 
-// A service that gives a code gives it as a HostResult (platform/host/dos_error.h),
-// which only a failure with its reason can make.
-template <typename Result>
-struct BackEndResult {
-  using Type = Result;
-};
-template <>
-struct BackEndResult<uint8_t> {
-  using Type = HostResult;
-};
-
-#define MORALFIX_NATIVE_SERVICE(Result, Name, Params) BackEndResult<Result>::Type Name Params;
+#define MORALFIX_NATIVE_SERVICE(Result, Name, Params) Result Name Params;
 MORALFIX_HOST_SERVICES(MORALFIX_NATIVE_SERVICE)
 #undef MORALFIX_NATIVE_SERVICE
 

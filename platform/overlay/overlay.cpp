@@ -53,10 +53,7 @@ std::size_t Meet(std::string_view dosName) {
   return Names.size() - 1;
 }
 
-uint8_t Missing() {
-  Host::NoteReason("no such file");
-  return DosError::FileNotFound;
-}
+HostResult Missing() { return Failure(DosError::FileNotFound, "no such file"); }
 
 Host::Handle Give(std::size_t entry, Host::Handle real) {
   Host::Handle handle = NextHandle++;
@@ -84,13 +81,12 @@ void Drop(Entry& e) {
 }
 
 // The first sight of the file on the disk, by a search or an open.
-void SeenOnDisk(Entry& e, int64_t size) {
+void SeenOnDisk(Entry& e) {
   if (e.Existed || e.Known || e.Created) return;
   e.Existed = true;
-  e.SizeBefore = size;
 }
 
-void Failed(Entry& e, const char* call, uint8_t code) {
+void Failed(Entry& e, const char* call, HostResult code) {
   if (code == 0 || e.FailedCode != 0) return;
   e.FailedCall = call;
   e.FailedCode = code;
@@ -99,7 +95,7 @@ void Failed(Entry& e, const char* call, uint8_t code) {
 // The entry's bytes from offset on, up to count and its size, as the run
 // sees them: zeros, the disk's bytes below DiskEnd over them, the run's
 // writes over those.
-uint8_t ReadEntry(const OpenOn& on, int64_t offset, char* buffer, std::size_t count, std::size_t& got) {
+HostResult ReadEntry(const OpenOn& on, int64_t offset, char* buffer, std::size_t count, std::size_t& got) {
   const Entry& e = Names[on.Entry];
   got = 0;
   if (offset >= e.Size) return 0;
@@ -113,7 +109,7 @@ uint8_t ReadEntry(const OpenOn& on, int64_t offset, char* buffer, std::size_t co
                  std::prev(covering)->first + static_cast<int64_t>(std::prev(covering)->second.size()) >= diskEnd;
   if (offset < diskEnd && on.Real >= 0 && !covered) {
     std::size_t fromDisk = 0;
-    if (uint8_t code = Disk->ReadAt(on.Real, offset, buffer, static_cast<std::size_t>(diskEnd - offset), fromDisk);
+    if (HostResult code = Disk->ReadAt(on.Real, offset, buffer, static_cast<std::size_t>(diskEnd - offset), fromDisk);
         code != 0)
       return code;
   }
@@ -129,7 +125,7 @@ uint8_t ReadEntry(const OpenOn& on, int64_t offset, char* buffer, std::size_t co
 }
 
 // Whether a write of these bytes at offset changes what the file holds.
-uint8_t WriteChanges(const OpenOn& on, int64_t offset, const char* bytes, std::size_t count, bool& changes) {
+HostResult WriteChanges(const OpenOn& on, int64_t offset, const char* bytes, std::size_t count, bool& changes) {
   const Entry& e = Names[on.Entry];
   int64_t end = offset + static_cast<int64_t>(count);
   changes = end > e.Size;
@@ -141,14 +137,14 @@ uint8_t WriteChanges(const OpenOn& on, int64_t offset, const char* bytes, std::s
   }
   std::string before(count, '\0');
   std::size_t got = 0;
-  if (uint8_t code = ReadEntry(on, offset, before.data(), count, got); code != 0) return code;
+  if (HostResult code = ReadEntry(on, offset, before.data(), count, got); code != 0) return code;
   changes = std::memcmp(before.data(), bytes, count) != 0;
   return 0;
 }
 
-uint8_t WriteEntry(const OpenOn& on, int64_t offset, const char* bytes, std::size_t count) {
+HostResult WriteEntry(const OpenOn& on, int64_t offset, const char* bytes, std::size_t count) {
   bool changes = false;
-  if (uint8_t code = WriteChanges(on, offset, bytes, count, changes); code != 0) return code;
+  if (HostResult code = WriteChanges(on, offset, bytes, count, changes); code != 0) return code;
   Entry& e = Names[on.Entry];
   ++e.WriteCount;
   if (changes) e.ChangedAt.push_back(offset);
@@ -207,30 +203,30 @@ void TruncateEntry(Entry& e, int64_t size) {
 // Whether the host would let the file on the disk be written (not missing,
 // read-only, a directory, a link it may not follow): asked with a real open
 // for writing, which changes nothing, closed at once.
-uint8_t OpenForWriting(std::string_view dosName) {
+HostResult OpenForWriting(std::string_view dosName) {
   Host::Handle handle = -1;
-  uint8_t code = Disk->OpenFile(dosName, true, handle);
-  if (code == 0) Disk->CloseFile(handle);
+  HostResult code = Disk->OpenFile(dosName, true, handle);
+  if (code == 0) static_cast<void>(Disk->CloseFile(handle));
   return code;
 }
 
 // The same for a file that may be missing, as one that is made may be.
-uint8_t WriteRefused(std::string_view dosName) {
-  uint8_t code = OpenForWriting(dosName);
-  return code == DosError::FileNotFound ? 0 : code;
+HostResult WriteRefused(std::string_view dosName) {
+  HostResult code = OpenForWriting(dosName);
+  return code == DosError::FileNotFound ? HostResult() : code;
 }
 
 // Whether the host would refuse a write in place of the file on the disk (one
 // of other hard links, in a root run the kernel does not guard): asked with
 // a write of no bytes, which changes nothing.
-uint8_t DiskWouldRefuse(const OpenOn& on) {
+HostResult DiskWouldRefuse(const OpenOn& on) {
   std::size_t none = 0;
-  return on.Real >= 0 ? Disk->WriteAt(on.Real, 0, "", 0, none) : 0;
+  return on.Real >= 0 ? Disk->WriteAt(on.Real, 0, "", 0, none) : HostResult();
 }
 
 // --- The services, as the program sees them through the overlay. ---
 
-uint8_t OpenFile(std::string_view dosName, bool forWriting, Host::Handle& handle) {
+HostResult OpenFile(std::string_view dosName, bool forWriting, Host::Handle& handle) {
   std::size_t i = Meet(dosName);
   if (Names[i].Deleted) return Missing();
   if (Names[i].Memory) {
@@ -239,19 +235,18 @@ uint8_t OpenFile(std::string_view dosName, bool forWriting, Host::Handle& handle
   }
   Host::Handle real = -1;
   int64_t size = 0;
-  uint8_t code = Disk->OpenFile(dosName, forWriting, real);
+  HostResult code = Disk->OpenFile(dosName, forWriting, real);
   // The size of the disk's file counts once: the overlay holds it after.
   if (code == 0 && !Names[i].Known) {
     code = Disk->SizeOf(real, size);
-    if (code != 0) Disk->CloseFile(real);
+    if (code != 0) static_cast<void>(Disk->CloseFile(real));
   }
   Entry& e = Names[i];
   if (code != 0) {
     Failed(e, forWriting ? "open it for writing" : "open it", code);
     return code;
   }
-  e.Opened = true;
-  SeenOnDisk(e, size);
+  SeenOnDisk(e);
   if (!e.Known) {
     e.Known = true;
     e.DiskEnd = e.Size = size;
@@ -261,14 +256,14 @@ uint8_t OpenFile(std::string_view dosName, bool forWriting, Host::Handle& handle
 }
 
 // The overlay's bytes lie in memory, where nobody else appends.
-uint8_t OpenToAppend(std::string_view dosName, Host::Handle& handle) { return OpenFile(dosName, true, handle); }
+HostResult OpenToAppend(std::string_view dosName, Host::Handle& handle) { return OpenFile(dosName, true, handle); }
 
-uint8_t CreateFile(std::string_view dosName, Host::Handle& handle) {
+HostResult CreateFile(std::string_view dosName, Host::Handle& handle) {
   std::size_t i = Meet(dosName);
   Entry& e = Names[i];
   if (!e.Memory && !e.Deleted) {
-    uint8_t code = OpenForWriting(dosName);
-    if (code == 0) SeenOnDisk(e, 0);
+    HostResult code = OpenForWriting(dosName);
+    if (code == 0) SeenOnDisk(e);
     else if (code != DosError::FileNotFound) {
       Failed(e, "create it", code);
       return code;
@@ -283,12 +278,12 @@ uint8_t CreateFile(std::string_view dosName, Host::Handle& handle) {
   return 0;
 }
 
-uint8_t ReadAt(Host::Handle handle, int64_t offset, void* buffer, std::size_t count, std::size_t& got) {
+HostResult ReadAt(Host::Handle handle, int64_t offset, void* buffer, std::size_t count, std::size_t& got) {
   auto it = Handles.find(handle);
   if (it == Handles.end()) return Disk->ReadAt(handle, offset, buffer, count, got);
   Entry& e = Names[it->second.Entry];
   e.Read = true;
-  uint8_t code = ReadEntry(it->second, offset, static_cast<char*>(buffer), count, got);
+  HostResult code = ReadEntry(it->second, offset, static_cast<char*>(buffer), count, got);
   if (code != 0) {
     Failed(e, "read it", code);
     return code;
@@ -298,13 +293,13 @@ uint8_t ReadAt(Host::Handle handle, int64_t offset, void* buffer, std::size_t co
   return 0;
 }
 
-uint8_t WriteAt(Host::Handle handle, int64_t offset, const void* buffer, std::size_t count, std::size_t& put) {
+HostResult WriteAt(Host::Handle handle, int64_t offset, const void* buffer, std::size_t count, std::size_t& put) {
   put = 0;
   auto it = Handles.find(handle);
   // Nothing the overlay did not open is written either.
   if (it == Handles.end()) return Missing();
   Entry& e = Names[it->second.Entry];
-  uint8_t code = DiskWouldRefuse(it->second);
+  HostResult code = DiskWouldRefuse(it->second);
   if (code == 0) code = WriteEntry(it->second, offset, static_cast<const char*>(buffer), count);
   if (code != 0) {
     Failed(e, "write it", code);
@@ -314,17 +309,17 @@ uint8_t WriteAt(Host::Handle handle, int64_t offset, const void* buffer, std::si
   return 0;
 }
 
-uint8_t SizeOf(Host::Handle handle, int64_t& size) {
+HostResult SizeOf(Host::Handle handle, int64_t& size) {
   auto it = Handles.find(handle);
   if (it == Handles.end()) return Disk->SizeOf(handle, size);
   size = Names[it->second.Entry].Size;
   return 0;
 }
 
-uint8_t Truncate(Host::Handle handle, int64_t size) {
+HostResult Truncate(Host::Handle handle, int64_t size) {
   auto it = Handles.find(handle);
   if (it == Handles.end()) return Missing();
-  if (uint8_t code = DiskWouldRefuse(it->second); code != 0) return code;
+  if (HostResult code = DiskWouldRefuse(it->second); code != 0) return code;
   Entry& e = Names[it->second.Entry];
   if (size == e.Size) return 0;
   TruncateEntry(e, size);
@@ -332,32 +327,18 @@ uint8_t Truncate(Host::Handle handle, int64_t size) {
   return 0;
 }
 
-uint8_t CloseFile(Host::Handle handle) {
+HostResult CloseFile(Host::Handle handle) {
   auto it = Handles.find(handle);
   if (it == Handles.end()) return Disk->CloseFile(handle);
   Host::Handle real = it->second.Real;
   Handles.erase(it);
-  return real >= 0 ? Disk->CloseFile(real) : 0;
+  return real >= 0 ? Disk->CloseFile(real) : HostResult();
 }
 
-uint8_t DeleteFile(std::string_view dosName) {
-  std::size_t i = Meet(dosName);
-  if (Names[i].Deleted) return Missing();
-  // The disk says whether the file is there, and whether it may go.
-  if (!Names[i].Memory) {
-    if (uint8_t code = OpenForWriting(dosName); code != 0) {
-      Failed(Names[i], "delete it", code);
-      return code;
-    }
-  }
-  Drop(Names[i]);
-  return 0;
-}
-
-uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Host::Handle& handle) {
+HostResult CreateReplacement(std::string_view newName, std::string_view oldName, Host::Handle& handle) {
   // What the host would refuse (a link of another user's, a disk that is
   // not mounted, a directory the run may not write) it refuses here too.
-  if (uint8_t code = Disk->CheckReplacement(newName, oldName); code != 0) {
+  if (HostResult code = Disk->CheckReplacement(newName, oldName); code != 0) {
     Failed(Names[Meet(oldName)], "create it", code);
     return code;
   }
@@ -371,14 +352,14 @@ uint8_t CreateReplacement(std::string_view newName, std::string_view oldName, Ho
   return 0;
 }
 
-uint8_t FinishReplacement(Host::Handle handle) {
+HostResult FinishReplacement(Host::Handle handle) {
   Handles.erase(handle);
   if (!Pending) return Missing();
   Pending = false;
   std::size_t o = Meet(PendingOld);
   // A read-only old file is not replaced, as the host would refuse it.
   if (!Names[o].Memory) {
-    if (uint8_t code = WriteRefused(PendingOld); code != 0) {
+    if (HostResult code = WriteRefused(PendingOld); code != 0) {
       Drop(Names[PendingEntry]);
       Failed(Names[o], "replace it", code);
       return code;
@@ -405,8 +386,8 @@ void AbandonReplacement() {
   Drop(Names[PendingEntry]);
 }
 
-uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries) {
-  if (uint8_t code = Disk->ListMatches(pattern, attrMask, entries); code != 0) {
+HostResult ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& entries) {
+  if (HostResult code = Disk->ListMatches(pattern, attrMask, entries); code != 0) {
     if (!HasWildcards(pattern)) Failed(Names[Meet(pattern)], "search for it", code);
     return code;
   }
@@ -419,10 +400,9 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
         e.FoundBySearch = true;
         e.SearchedSize = entry.Size;
       }
-      SeenOnDisk(e, entry.Size);
+      SeenOnDisk(e);
       break;
     }
-    e.Searched = true;
   }
   // The disk's entries as the overlay has them now, and those it made.
   std::vector<DirEntry> seen;
@@ -447,8 +427,8 @@ uint8_t ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<DirE
 }
 
 // The run's console output is kept back; the look has its own to write.
-uint8_t WriteStandardOutput(const char*, std::size_t) { return 0; }
-uint8_t CloseStandardOutput() { return 0; }
+HostResult WriteStandardOutput(const char*, std::size_t) { return 0; }
+HostResult CloseStandardOutput() { return 0; }
 
 // What the run writes to standard error (its failure line) is held for the
 // look, which writes it where the look ends as the run did.
@@ -464,8 +444,8 @@ void Tone(uint16_t, uint16_t) {}
 void Sleep(uint16_t) {}
 
 std::string CommandTail(int argc, char** argv, int skip) { return Disk->CommandTail(argc, argv, skip); }
-uint8_t EnterDirectory(const char* path) { return Disk->EnterDirectory(path); }
-uint8_t CheckReplacement(std::string_view newName, std::string_view oldName) {
+HostResult EnterDirectory(const char* path) { return Disk->EnterDirectory(path); }
+HostResult CheckReplacement(std::string_view newName, std::string_view oldName) {
   return Disk->CheckReplacement(newName, oldName);
 }
 
@@ -477,8 +457,8 @@ void ExitProcess(uint8_t status) {
 std::string CurrentDirectoryName() { return Disk->CurrentDirectoryName(); }
 std::string WorkingAs() { return Disk->WorkingAs(); }
 std::string NotAFileReason(std::string_view dosName) { return Disk->NotAFileReason(dosName); }
-uint8_t WorkAsDirectoryOwner() { return Disk->WorkAsDirectoryOwner(); }
-uint8_t LockCurrentDirectory(uint32_t wait, bool& locked) { return Disk->LockCurrentDirectory(wait, locked); }
+HostResult WorkAsDirectoryOwner() { return Disk->WorkAsDirectoryOwner(); }
+HostResult LockCurrentDirectory(uint32_t wait, bool& locked) { return Disk->LockCurrentDirectory(wait, locked); }
 void GuardStandardStreams() { Disk->GuardStandardStreams(); }
 bool StandardErrorIsJournal() { return Disk->StandardErrorIsJournal(); }
 DosDateTime LocalClock() { return Disk->LocalClock(); }

@@ -24,13 +24,10 @@ namespace Overlay {
 struct Entry {
   std::string Name;
   // What the run's calls on the name found, for the look's lines.
-  bool Searched = false;  // a directory search asked for it
   bool FoundBySearch = false;
   int64_t SearchedSize = 0;  // the size the first search that found it gave
-  bool Opened = false;       // opened as an existing file
   bool Read = false;         // read through a handle the run opened on it
   bool Existed = false;      // there before the run, as far as the run saw
-  int64_t SizeBefore = 0;    // from the call that first saw it: a search's entry or the open file's size
   bool Created = false;      // made by the run where there was none
   bool Replaced = false;     // the finished new file of a replacement took its place
   bool Deleted = false;      // gone: deleted, or a replacement's new file once renamed or abandoned

@@ -120,13 +120,11 @@ void EnterAskedDirectory(int argc, char** argv) {
   ProgramName = Host::Vfs->ProgramPath(argc > 0 ? argv[0] : nullptr);
   ProgramNameKnown = true;
   for (const std::string& directory : Directories) {
-    Host::NoteHostFile({});
-    if (uint8_t code = Host::Vfs->EnterDirectory(directory.c_str()); code != 0) {
+    if (HostResult code = Host::Vfs->EnterDirectory(directory.c_str()); code != 0) {
       // The directory as the host took it, where the arguments could not hold
       // its name (Windows' ANSI ones).
-      const std::string& taken = Host::LastFailure.HostFile;
-      SayWhatFailed("enter the game directory " + ShortenedName(taken.empty() ? directory : taken),
-                    Host::LastFailure.Reason);
+      const std::string& taken = code.File();
+      SayWhatFailed("enter the game directory " + ShortenedName(taken.empty() ? directory : taken), code.FullReason());
       RunError(code);
     }
   }

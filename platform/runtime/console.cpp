@@ -49,8 +49,8 @@ void Emit(std::string_view text, bool lineEnd, Place where) {
       count = large.size();
     }
   }
-  if (uint8_t code = Host::Vfs->WriteStandardOutput(bytes, count); code != 0) {
-    SayWhatFailed("write to standard output", Host::LastFailure.Reason);
+  if (HostResult code = Host::Vfs->WriteStandardOutput(bytes, count); code != 0) {
+    SayWhatFailed("write to standard output", code.FullReason());
     RunError(code, where);
   }
 }

@@ -20,8 +20,8 @@ bool Next(SearchRec& rec) {
 
 bool FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec, Place where) {
   CheckBreak();
-  if (uint8_t code = Host::Vfs->ListMatches(pattern, attrMask, rec.Pending); code != 0) {
-    SayWhatFailed("search the directory for " + std::string(pattern), Host::LastFailure.Reason);
+  if (HostResult code = Host::Vfs->ListMatches(pattern, attrMask, rec.Pending); code != 0) {
+    SayWhatFailed("search the directory for " + std::string(pattern), code.FullReason());
     RunError(code, where);
   }
   // Handed out in byte order of their names, whatever order the host lists

@@ -11,11 +11,11 @@ OpenMode FileMode = OpenMode::ReadWrite;
 
 namespace {
 
-void SayFileFailed(std::string_view action, const FileName& name, std::string_view detail, std::string_view why) {
+void SayFileFailed(std::string_view action, const FileName& name, std::string_view hostFile, std::string_view detail,
+                   std::string_view why) {
   std::string what(action);
   what += ' ';
   what += name.View();
-  const std::string& hostFile = Host::LastFailure.HostFile;
   if (!hostFile.empty() && hostFile != name.View()) {
     what += " (";
     what += ShortenedName(hostFile);
@@ -47,15 +47,15 @@ int32_t FilePos(RecordFile& f, Place where) {
 
 }  // namespace
 
-void CheckFile(uint8_t code, Place where, std::string_view action, const FileName& name, std::string_view detail) {
+void CheckFile(const HostResult& code, Place where, std::string_view action, const FileName& name,
+               std::string_view detail) {
   if (code == 0) return;
-  SayFileFailed(action, name, detail, Host::LastFailure.Reason);
+  SayFileFailed(action, name, code.File(), detail, code.FullReason());
   RunError(code, where);
 }
 
 void FailFile(uint8_t code, Place where, std::string_view action, const FileName& name, std::string_view why) {
-  Host::NoteHostFile({});
-  SayFileFailed(action, name, {}, why);
+  SayFileFailed(action, name, {}, {}, why);
   RunError(code, where);
 }
 
@@ -87,16 +87,6 @@ void Reset(RecordFile& f, uint16_t recordSize, Place where) {
   f.Writable = FileMode != OpenMode::ReadOnly;
   CheckFile(Host::Vfs->OpenFile(f.Name.View(), f.Writable, f.Handle), where, "open", f.Name,
             f.Writable ? " for writing" : "");
-  f.RecordSize = recordSize;
-  f.Position = 0;
-}
-
-void Rewrite(RecordFile& f, uint16_t recordSize, Place where) {
-  CheckBreak();
-  if (!f.Assigned) FailFile(DosError::FileNotAssigned, where, "create", f.Name, "no name was given to the file");
-  if (f.Handle >= 0) Close(f, where);
-  CheckFile(Host::Vfs->CreateFile(f.Name.View(), f.Handle), where, "create", f.Name);
-  f.Writable = true;
   f.RecordSize = recordSize;
   f.Position = 0;
 }
@@ -137,8 +127,6 @@ int64_t RecordsIn(RecordFile& f, Place where) {
 }
 }  // namespace
 
-int32_t FileSize(RecordFile& f, Place where) { return static_cast<int32_t>(RecordsIn(f, where)); }
-
 bool Eof(RecordFile& f, Place where) { return FilePos(f, where) >= RecordsIn(f, where); }
 
 void Close(RecordFile& f, Place where) {
@@ -146,12 +134,6 @@ void Close(RecordFile& f, Place where) {
   int handle = f.Handle;
   f.Handle = -1;
   CheckFile(Host::Vfs->CloseFile(handle), where, "close", f.Name);
-}
-
-void Erase(RecordFile& f, Place where) {
-  CheckBreak();
-  if (!f.Assigned) FailFile(DosError::FileNotAssigned, where, "delete", f.Name, "no name was given to the file");
-  CheckFile(Host::Vfs->DeleteFile(f.Name.View()), where, "delete", f.Name);
 }
 
 void RewriteReplacement(RecordFile& newFile, std::string_view oldName, uint16_t recordSize, Place where) {

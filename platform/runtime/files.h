@@ -35,24 +35,20 @@ struct RecordFile {
 // ("<action> <name><detail>", with the host's spelling of the name in
 // parentheses when it differs) and why (the host's reason, or the one
 // given), then ends as a run-time error with the code.
-void CheckFile(uint8_t code, Place where, std::string_view action, const FileName& name, std::string_view detail = {});
+void CheckFile(const HostResult& code, Place where, std::string_view action, const FileName& name,
+               std::string_view detail = {});
 [[noreturn]] void FailFile(uint8_t code, Place where, std::string_view action, const FileName& name,
                            std::string_view why);
 
 void Assign(RecordFile& f, std::string_view name);
 // Opens an existing file (never creates it), with FileMode.
 void Reset(RecordFile& f, uint16_t recordSize, Place where = Place::current());
-// Creates the file, or empties an existing one, open for reading and writing.
-void Rewrite(RecordFile& f, uint16_t recordSize, Place where = Place::current());
 void Seek(RecordFile& f, int32_t record, Place where = Place::current());
 // Exactly count records, or error 100 (read) or 101 (write).
 void BlockRead(RecordFile& f, void* buffer, uint16_t count, Place where = Place::current());
 void BlockWrite(RecordFile& f, const void* buffer, uint16_t count, Place where = Place::current());
-int32_t FileSize(RecordFile& f, Place where = Place::current());
 bool Eof(RecordFile& f, Place where = Place::current());
 void Close(RecordFile& f, Place where = Place::current());
-// Deletes the closed file.
-void Erase(RecordFile& f, Place where = Place::current());
 
 // Creates the new file of a data file's replacement, open for reading and
 // writing: created afresh and exclusively, never through a link, beside the

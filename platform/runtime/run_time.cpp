@@ -140,8 +140,8 @@ void SayHowItEnded(uint8_t status) {
   Host::Vfs->AbandonReplacement();
   // Output is written at every console write; closing still tells of a
   // write that failed late.
-  if (uint8_t code = Host::Vfs->CloseStandardOutput(); code != 0 && ExitCode == 0) {
-    SayWhatFailed("close standard output", Host::LastFailure.Reason);
+  if (HostResult code = Host::Vfs->CloseStandardOutput(); code != 0 && ExitCode == 0) {
+    SayWhatFailed("close standard output", code.FullReason());
     ExitCode = code;
     ErrorPending = true;
     ErrorAt = PlaceOf(Place::current());

@@ -15,14 +15,14 @@ void StartRunTime(int argc, char** argv) {
   ResetScreen();
   Host::Vfs->InstallBreakHandlers();
   SetCommandLine(argc, argv);
-  if (uint8_t code = Host::Vfs->WorkAsDirectoryOwner(); code != 0) {
-    SayWhatFailed("work as the owner of the game directory", Host::LastFailure.Reason);
+  if (HostResult code = Host::Vfs->WorkAsDirectoryOwner(); code != 0) {
+    SayWhatFailed("work as the owner of the game directory", code.FullReason());
     RunError(code);
   }
-  uint8_t code = Host::Vfs->LockCurrentDirectory(LockWaitMilliseconds, DirectoryLocked);
+  HostResult code = Host::Vfs->LockCurrentDirectory(LockWaitMilliseconds, DirectoryLocked);
   CheckBreak();
   if (code != 0) {
-    SayWhatFailed("lock the game directory", Host::LastFailure.Reason);
+    SayWhatFailed("lock the game directory", code.FullReason());
     RunError(code);
   }
 }

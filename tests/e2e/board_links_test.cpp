@@ -141,8 +141,10 @@ TEST(BoardLinks, ALinkOfAnotherUserIsNotFollowed) {
     const char* WhatStarts;
   } cases[] = {
       {"PLANETS.VT", true, {}, "open PLANETS.VT for writing: "},
-      {"ALLIES.DAT", false, {}, "create ALLIES.TMP to replace ALLIES.DAT: "},
-      {"DEBUG.LOG", false, {"/DEBUG"}, "create DEBUG.LOG: "},
+      // A refused link is never followed, not even to see whether its target
+      // is there: the run opens the name, and says why it may not.
+      {"ALLIES.DAT", false, {}, "open ALLIES.DAT: "},
+      {"DEBUG.LOG", false, {"/DEBUG"}, "open DEBUG.LOG to append to it: "},
       {"VANTORRA.CFG", true, {}, "open VANTORRA.CFG: "},
   };
   for (const Case& c : cases) {

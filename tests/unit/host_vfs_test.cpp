@@ -9,6 +9,7 @@
 
 #include "gamedata/planet_file.h"
 #include "platform/host/host.h"
+#include "platform/host/host_common.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -21,23 +22,21 @@ std::string Refused;
 
 Host::Services CountingLayer() {
   Host::Services layer = *Host::Vfs;
-  layer.OpenFile = [](std::string_view name, bool forWriting, Host::Handle& handle) -> uint8_t {
+  layer.OpenFile = [](std::string_view name, bool forWriting, Host::Handle& handle) -> HostResult {
     ++Calls["OpenFile"];
-    if (name == Refused) {
-      Host::NoteReason("refused by the layer");
-      return 5;
-    }
+    if (name == Refused) return Failure(DosError::AccessDenied, "refused by the layer");
     return Behind->OpenFile(name, forWriting, handle);
   };
-  layer.ReadAt = [](Host::Handle h, int64_t at, void* buffer, std::size_t count, std::size_t& got) -> uint8_t {
+  layer.ReadAt = [](Host::Handle h, int64_t at, void* buffer, std::size_t count, std::size_t& got) -> HostResult {
     ++Calls["ReadAt"];
     return Behind->ReadAt(h, at, buffer, count, got);
   };
-  layer.WriteAt = [](Host::Handle h, int64_t at, const void* buffer, std::size_t count, std::size_t& put) -> uint8_t {
+  layer.WriteAt = [](Host::Handle h, int64_t at, const void* buffer, std::size_t count,
+                     std::size_t& put) -> HostResult {
     ++Calls["WriteAt"];
     return Behind->WriteAt(h, at, buffer, count, put);
   };
-  layer.CloseFile = [](Host::Handle h) -> uint8_t {
+  layer.CloseFile = [](Host::Handle h) -> HostResult {
     ++Calls["CloseFile"];
     return Behind->CloseFile(h);
   };

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/host/dos_error.h"
+#include "platform/host/native.h"
 #include "platform/runtime/files.h"
 #include "support/read_whole_file.h"
 #include "support/temp_dir.h"
@@ -47,16 +48,18 @@ TEST_F(LinuxHost, ANamesFileHoldsForTheRunUntilItNoLongerOpens) {
   EXPECT_EXIT(Reset(F, 1), ::testing::ExitedWithCode(2), "Runtime error 002 at ");
 }
 
-// The program's own creates, deletes and renames of a name forget where it
-// was found: the next open looks it up afresh.
+// The program's own creates and renames of a name forget where it was
+// found: the next open looks it up afresh.
 TEST_F(LinuxHost, TheProgramsOwnChangesOfANameForgetItsFile) {
   Dir.Write("game.dat", "lower");
   EXPECT_EQ(ReadWholeFile("GAME.DAT"), "lower");
   Dir.Write("GAME.DAT", "exact");
-  Assign(F, "GAME.DAT");
-  Erase(F);  // deletes the exact spelling, which a fresh look-up finds
-  EXPECT_EQ(ReadWholeFile("GAME.DAT"), "lower");
-  EXPECT_FALSE(Dir.Exists("GAME.DAT"));
+  Host::Handle handle = -1;
+  ASSERT_EQ(Host::CreateFile("GAME.DAT", handle), 0);  // empties the exact spelling, which a fresh look-up finds
+  EXPECT_EQ(Host::CloseFile(handle), 0);
+  EXPECT_EQ(Dir.Read("GAME.DAT"), "");
+  EXPECT_EQ(Dir.Read("game.dat"), "lower");
+  std::filesystem::remove(Dir / "GAME.DAT");
 
   // A replacement renames its new file over the old one: "game.dat" keeps
   // its spelling and holds the new bytes.

@@ -174,17 +174,10 @@ class Sequence {
     return "replace " + file + " with " + std::to_string(bytes.size());
   }
 
-  std::string Delete() {
-    std::string file = Pick();
-    EXPECT_EQ(Look.Table->DeleteFile(Look.Name(file)), Real.Table->DeleteFile(Real.Name(file)));
-    return "delete " + file;
-  }
-
   std::string Step() {
     switch (Random() % 8) {
       case 0: return Create();
       case 1: return Replace();
-      case 2: return Delete();
       default: return WorkOnOpenFile();
     }
   }

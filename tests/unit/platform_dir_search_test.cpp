@@ -97,7 +97,7 @@ TEST_F(DirSearchTest, FileQueriesCountEveryEntryButAPlainDirectory) {
   EXPECT_FALSE(FileExists("NONE.VT"));
   EXPECT_EQ(TotalFileSize("NONE.VT"), 0);
   EXPECT_TRUE(FileExists("SUB\\IN.VT"));
-  EXPECT_EQ(TotalFileSize("sub/in.vt"), 0);  // the directory's own name is as spelled
+  EXPECT_EQ(TotalFileSize("sub/in.vt"), 4);  // folders too are found regardless of case
   EXPECT_EQ(TotalFileSize("SUB/IN.VT"), 4);
 }
 

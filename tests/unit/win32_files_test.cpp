@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/dos_error.h"
+#include "platform/host/native.h"
 #include "platform/runtime/files.h"
 #include "platform/host/win32/host_calls.h"
 #include "support/temp_dir.h"
@@ -32,7 +33,9 @@ TEST_F(Win32Files, AFailedCallEndsTheProgramWithItsDosCode) {
     return FALSE;
   };
   Assign(F, "FULL.DAT");
-  Rewrite(F, 1);
+  ASSERT_EQ(Host::CreateFile("FULL.DAT", F.Handle), 0);
+  F.Writable = true;
+  F.RecordSize = 1;
   EXPECT_EXIT(BlockWrite(F, "x", 1), ::testing::ExitedWithCode(101), "Runtime error 101 at ");
   Close(F);
 
@@ -58,17 +61,17 @@ TEST_F(Win32Files, TheBackEndsOwnRefusalsSayWhy) {
     return ::CreateFileA(name, access, share, security, disposition, flags | FILE_FLAG_BACKUP_SEMANTICS, templateFile);
   };
   Host::Handle handle;
-  Host::NoteReason("");
-  EXPECT_EQ(Host::Vfs->OpenFile("PLANETS.VT", false, handle), 5);
-  EXPECT_EQ(std::string(Host::LastFailure.Reason), "it is a directory");
+  HostResult opened = Host::Vfs->OpenFile("PLANETS.VT", false, handle);
+  EXPECT_EQ(opened, 5);
+  EXPECT_EQ(opened.Reason(), "it is a directory");
 
   Host::Sys.WriteFile.Call = [](HANDLE, LPCVOID, DWORD, LPDWORD put, LPOVERLAPPED) -> BOOL {
     *put = 0;
     return TRUE;
   };
-  Host::NoteReason("");
-  EXPECT_EQ(Host::Vfs->WriteStandardOutput("x", 1), 101);
-  EXPECT_EQ(std::string(Host::LastFailure.Reason), "nothing was written");
+  HostResult written = Host::Vfs->WriteStandardOutput("x", 1);
+  EXPECT_EQ(written, 101);
+  EXPECT_EQ(written.Reason(), "nothing was written");
 }
 
 // Windows' ReplaceFile keeps what the replaced file was: its attributes
@@ -136,9 +139,10 @@ TEST(Win32DosErrors, ALongMessageOfWindowsIsTheWholeReason) {
     buffer[message.size()] = '\0';
     return static_cast<DWORD>(message.size());
   };
-  EXPECT_EQ(DosErrorFromHost(ERROR_GEN_FAILURE, HostOp::Other), 162);
+  HostResult failed = DosErrorFromHost(ERROR_GEN_FAILURE, HostOp::Other);
   Host::Sys = Host::RealSys;
-  EXPECT_EQ(Host::LastFailure.Reason, std::string(300, 'w'));
+  EXPECT_EQ(failed, 162);
+  EXPECT_EQ(failed.Reason(), std::string(300, 'w'));
 }
 
 }  // namespace

@@ -29,8 +29,9 @@ struct Try {
 Try TryLock(uint32_t waitMilliseconds) {
   Try got;
   std::thread run([&] {
-    got.Code = Host::LockCurrentDirectory(waitMilliseconds, got.Locked);
-    got.Reason = Host::LastFailure.Reason;
+    HostResult code = Host::LockCurrentDirectory(waitMilliseconds, got.Locked);
+    got.Code = code;
+    got.Reason = code.Reason();
   });
   run.join();
   return got;

@@ -37,6 +37,5 @@ uint8_t DosCodeOf(int hostError, HostOp op, bool pathMissing) {
 
 // The host's own words for the error are its reason.
 HostResult DosErrorFromHost(int hostError, HostOp op, bool pathMissing) {
-  if (hostError != 0) Host::NoteReason(std::strerror(hostError));
-  return HostResult(DosCodeOf(hostError, op, pathMissing));
+  return HostResult(DosCodeOf(hostError, op, pathMissing), hostError != 0 ? std::strerror(hostError) : "");
 }

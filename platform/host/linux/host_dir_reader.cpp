@@ -16,9 +16,9 @@ namespace {
 alignas(8) char Entries[32768];
 }  // namespace
 
-HostResult OpenDirectory(DirReader& reader, const char* path) {
+HostResult OpenDirectory(DirReader& reader, int dir) {
   reader.Pos = reader.End = 0;
-  reader.Handle = Sys.open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  reader.Handle = Sys.openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (reader.Handle >= 0) return 0;
   int err = errno;
   if (err == ENOENT || err == ENOTDIR || err == EACCES) return 0;

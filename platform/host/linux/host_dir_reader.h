@@ -19,10 +19,11 @@ struct DirReader {
   std::size_t End = 0;
 };
 
+// Opens a directory (a handle, or AT_FDCWD for the current one) for reading:
 // 0, or the DOS code of a failure; a directory that is missing, is no
-// directory or may not be read is no failure but an empty listing
-// (Handle stays -1).
-HostResult OpenDirectory(DirReader& reader, const char* path);
+// directory or may not be read is no failure but an empty listing (Handle
+// stays -1).
+HostResult OpenDirectory(DirReader& reader, int dir);
 // The next entry's name, "." and ".." included; false at the end or on a
 // failure, which `code` tells.
 bool NextEntry(DirReader& reader, std::string_view& name, HostResult& code);

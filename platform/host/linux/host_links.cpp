@@ -24,20 +24,33 @@ namespace {
 constexpr int MaxLinks = 40;
 
 std::string Join(const std::string& dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
+  if (dir.empty() || (dir == "." && name == "..")) return std::string(name);
   if (dir == "/") return "/" + std::string(name);
   return dir + "/" + std::string(name);
 }
 
+// One component still to walk: those of the DOS name are found regardless
+// of case; those of a link's text are the host's own, spelled exactly.
+struct Step {
+  std::string Part;
+  bool AnyCase = false;
+  bool Own = false;    // the DOS name's last component
+  bool Known = false;  // spelled as the name's record holds it: tried first
+};
+
 // The components of a path onto the stack of those still to walk, the first
 // on top; "." and empty ones are no step.
-void PushComponents(std::string_view path, std::vector<std::string>& todo) {
+void PushComponents(std::string_view path, bool anyCase, std::vector<Step>& todo, bool known = false) {
   std::size_t end = path.size();
+  bool lastOfPath = true;
   while (end > 0) {
     std::size_t slash = path.rfind('/', end - 1);
     std::size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
     std::string_view part = path.substr(begin, end - begin);
-    if (!part.empty() && part != ".") todo.emplace_back(part);
+    if (!part.empty() && part != ".") {
+      todo.push_back({std::string(part), anyCase, anyCase && lastOfPath, known});
+      lastOfPath = false;
+    }
     if (slash == std::string_view::npos) break;
     end = slash;
   }
@@ -62,13 +75,44 @@ HostResult LinkText(int fd, const struct stat& st, const std::string& at, bool n
   return 0;
 }
 
-// The mode bits of an existing game file, looked up as the program names it.
-HostResult ModeOf(std::string_view dosName, bool& found, mode_t& mode) {
-  HostPath path;
-  struct stat st;
-  HostResult code = ExistingPath(SplitName(dosName), path, &st);
-  found = code == 0 && !path.empty();
-  if (found) mode = st.st_mode;
+// Looks one component up in dir with `look` (a call that gives 0, or -1 and
+// errno): a component of the DOS name that is not there as spelled is looked
+// for in the directory's listing, and once the game's files were found
+// spelled otherwise, the listing comes first. `step.Part` becomes the
+// spelling found. Gives 0 with err set (0, or the host's error), or a DOS
+// code where the listing itself failed.
+template <typename Look>
+HostResult LookUp(int dir, Step& step, Look look, int& err) {
+  auto list = [&](bool& found) -> HostResult {
+    std::string spelling;
+    HostResult code = SpellingIn(dir, step.Part, spelling);
+    found = code == 0 && !spelling.empty();
+    if (found) step.Part = std::move(spelling);
+    return code;
+  };
+  bool found = false;
+  if (step.AnyCase && SpellingsDiffer() && !step.Known) {
+    if (HostResult code = list(found); code != 0) return code;
+    err = !found ? ENOENT : look(step.Part.c_str()) == 0 ? 0 : errno;
+    return 0;
+  }
+  err = look(step.Part.c_str()) == 0 ? 0 : errno;
+  if (err == ENOENT && step.AnyCase) {
+    std::string asked = step.Part;
+    if (HostResult code = list(found); code != 0) return code;
+    if (found && step.Part != asked) err = look(step.Part.c_str()) == 0 ? 0 : errno;
+  }
+  return 0;
+}
+
+// A failure at a folder on the way names that folder in its reason; the
+// file the walk was about is the whole path.
+HostResult FailedOnTheWay(int err, const std::string& at, std::vector<Step>& todo, Resolved& out) {
+  std::string whole = at;
+  for (; !todo.empty(); todo.pop_back()) whole = Join(whole, todo.back().Part);
+  out.File = std::move(whole);
+  HostResult code = DosErrorFromHost(err, HostOp::Other);
+  code.At(at);
   return code;
 }
 
@@ -87,81 +131,118 @@ void DirHandle::Reset(int fd) {
   Fd = fd;
 }
 
-HostResult Resolve(std::string_view path, bool followLast, Resolved& out) {
+HostResult Resolve(const DosPath& name, Resolved& out, bool afresh) {
   out = Resolved{};
-  std::vector<std::string> todo;
-  std::string dir;  // the walk's directory as text; empty for the current one
+  std::vector<Step> todo;
+  std::string dir;  // the walk's directory as text; empty for the game directory
   auto fromRoot = [&]() -> HostResult {
-    int root = Sys.open("/", O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+    int root = Sys.openat(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
     if (root < 0) return DosErrorFromHost(errno, HostOp::Other);
     out.Dir.Reset(root);
     dir = "/";
     return 0;
   };
+  // The one record of a plain name holds its spelling: no listing again.
+  const NameRecord* record = name.HasDir() || afresh ? nullptr : RecordOf(name.Full);
+  bool known = record != nullptr && !record->Host.empty();
+  std::string_view path = known ? record->Host : name.Full;
   if (!path.empty() && path[0] == '/') {
     if (HostResult code = fromRoot(); code != 0) return code;
   }
-  PushComponents(path, todo);
-  if (todo.empty()) todo.emplace_back(".");
-  bool named = path.find('/') == std::string_view::npos;  // the first step is the name's own entry
+  PushComponents(path, true, todo, known);
+  if (todo.empty()) todo.push_back({".", false, true});
   for (int links = 0;;) {
-    std::string part = std::move(todo.back());
+    Step step = std::move(todo.back());
     todo.pop_back();
     bool last = todo.empty();
-    std::string at = Join(dir, part);
-    int fd = Sys.openat(out.Dir.Get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
-    if (fd < 0) {
-      int err = errno;
-      if (err == ENOENT) {
-        out.DirectoryMissing = !last;
-        for (; !todo.empty(); todo.pop_back()) at = Join(at, todo.back());
-        out.Name = at.substr(at.rfind('/') + 1);
-        out.File = std::move(at);
-        return 0;
-      }
-      NoteHostFile(at);
-      return DosErrorFromHost(err, HostOp::Other);
-    }
+    int at = out.Dir.Get();
     struct stat st;
-    if (Sys.fstat(fd, &st) != 0) {
-      HostResult code = DosErrorFromHost(errno, HostOp::Other);
-      Sys.close(fd);
-      return code;
+    int fd = -1;
+    int err = 0;
+    // The last component costs one look at what stands there; a folder on
+    // the way is held open for the next.
+    HostResult code =
+        last ? LookUp(
+                   at, step, [&](const char* part) { return Sys.fstatat(at, part, &st, AT_SYMLINK_NOFOLLOW); }, err)
+             : LookUp(
+                   at, step,
+                   [&](const char* part) {
+                     fd = Sys.openat(at, part, O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+                     return fd < 0 ? -1 : 0;
+                   },
+                   err);
+    if (code != 0) return code;
+    std::string path = Join(dir, step.Part);
+    if (err == ENOENT) {
+      out.DirectoryMissing = !last;
+      for (; !todo.empty(); todo.pop_back()) path = Join(path, todo.back().Part);
+      out.Name = path.substr(path.rfind('/') + 1);
+      out.File = std::move(path);
+      return 0;
     }
-    if (S_ISLNK(st.st_mode) && (!last || followLast)) {
+    if (err != 0) {
+      if (last) return DosErrorFromHost(err, HostOp::Other);
+      return FailedOnTheWay(err, path, todo, out);
+    }
+    if (step.Own) out.Entry = step.Part;
+    if (!last && Sys.fstat(fd, &st) != 0) {
+      err = errno;
+      Sys.close(fd);
+      return FailedOnTheWay(err, path, todo, out);
+    }
+    if (S_ISLNK(st.st_mode)) {
+      // The link itself, held, so that its owner and its text are one link's.
+      if (last) {
+        fd = Sys.openat(at, step.Part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+        if (fd < 0) return DosErrorFromHost(errno, HostOp::Other);
+        if (Sys.fstat(fd, &st) != 0) {
+          HostResult failed = DosErrorFromHost(errno, HostOp::Other);
+          Sys.close(fd);
+          return failed;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+          // Swapped since the look: walked again.
+          Sys.close(fd);
+          todo.push_back(std::move(step));
+          continue;
+        }
+      }
       std::string text;
-      HostResult code = links == MaxLinks ? Failure(DosError::PathNotFound, "too many levels of links")
-                                          : LinkText(fd, st, at, named && links == 0, text);
+      code = links == MaxLinks ? Failure(DosError::PathNotFound, "too many levels of links")
+                               : LinkText(fd, st, path, step.Own && links == 0, text);
       Sys.close(fd);
       if (code != 0) return code;
+      if (step.Own) out.Link = true;
       ++links;
       if (text[0] == '/') {
-        if (HostResult code = fromRoot(); code != 0) return code;
+        if (HostResult failed = fromRoot(); failed != 0) return failed;
       } else if (dir.empty()) {
         dir = ".";
       }
       std::size_t before = todo.size();
-      PushComponents(text, todo);
-      if (todo.size() == before) todo.emplace_back(".");
+      PushComponents(text, false, todo);
+      if (todo.size() == before) todo.push_back({".", false, false});
       continue;
     }
-    named = false;
     if (last) {
-      Sys.close(fd);
-      out.Name = std::move(part);
-      out.File = std::move(at);
+      out.Name = std::move(step.Part);
+      out.File = std::move(path);
       out.Exists = true;
       out.Status = st;
       return 0;
     }
     if (!S_ISDIR(st.st_mode)) {
       Sys.close(fd);
-      NoteHostFile(at);
-      return DosErrorFromHost(ENOTDIR, HostOp::Other);
+      return FailedOnTheWay(ENOTDIR, path, todo, out);
     }
     out.Dir.Reset(fd);
-    dir = std::move(at);
+    dir = std::move(path);
   }
+}
+
+HostResult MissingFile(const Resolved& file) {
+  return file.DirectoryMissing ? Failure(DosError::PathNotFound, "no such directory")
+                               : Failure(DosError::FileNotFound, "no such file");
 }
 
 HostResult RefuseNoFile(const struct stat& st) {
@@ -185,84 +266,50 @@ HostResult RefuseOtherHardLinks(const struct stat& st) {
                  "it has other hard links, and the kernel does not keep them to files their maker may write");
 }
 
-HostResult OpenEntry(const char* path, int flags, bool openedBefore, int& fd) {
-  flags |= O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-  // A plain name in the current directory costs one look at its kind before
-  // the open, and a name opened before as a file none: under O_NONBLOCK a
-  // FIFO put in its place since opens without a wait, and the handle's kind
-  // is checked after. Only a path or a link (ELOOP under O_NOFOLLOW) costs a
-  // walk.
-  if (std::strchr(path, '/') == nullptr) {
-    struct stat st;
-    if (!openedBefore && Sys.fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode) &&
-        !S_ISDIR(st.st_mode)) {
-      if (HostResult code = RefuseNoFile(st); code != 0) return code;
-    }
-    fd = Sys.open(path, flags, 0);
-    if (fd >= 0 || (errno != ELOOP && errno != ENXIO)) return 0;
+bool MayWriteAnything() {
+  static int known = -1;
+  if (known < 0) {
+    constexpr int DacOverride = 1;  // CAP_DAC_OVERRIDE, in the first word
+    struct {
+      uint32_t Version, Pid;
+    } header{0x20080522, 0};  // _LINUX_CAPABILITY_VERSION_3
+    struct {
+      uint32_t Effective, Permitted, Inheritable;
+    } data[2] = {};
+    known = Sys.capget(&header, data) != 0 || (data[0].Effective & (1u << DacOverride)) != 0;
   }
-  Resolved file;
-  if (HostResult code = Resolve(path, true, file); code != 0) return code;
-  if (!file.Exists) {
-    fd = -1;
-    errno = ENOENT;
-    return 0;
-  }
-  // The kind before the open, so that none can wait.
-  if (HostResult code = RefuseNoFile(file.Status); code != 0 && !S_ISDIR(file.Status.st_mode)) return code;
-  fd = Sys.openat(file.Dir.Get(), file.Name.c_str(), flags, 0);
-  return 0;
-}
-
-HostResult FindGameFile(const HostName& name, GameFile& file) {
-  file = GameFile{};
-  if (HostResult code = ExistingPath(name, file.Entry, &file.Target.Status, false); code != 0) return code;
-  if (file.Entry.empty()) {
-    // Missing: the name itself, in the directory its path leads to.
-    if (!name.HasDir()) {
-      file.Target.Name.assign(name.Full.View());
-      file.Target.File.assign(name.Full.View());
-      return 0;
-    }
-    return Resolve(name.Full.View(), true, file.Target);
-  }
-  file.Link = S_ISLNK(file.Target.Status.st_mode);
-  if (!file.Link && !name.HasDir()) {
-    file.Target.Name.assign(file.Entry.View());
-    file.Target.File.assign(file.Entry.View());
-    file.Target.Exists = true;
-    return 0;
-  }
-  return Resolve(file.Entry.View(), true, file.Target);
+  return known != 0;
 }
 
 std::string NotAFileReason(std::string_view dosName) {
-  GameFile file;
-  HostName name = SplitName(dosName);
-  HostResult code = FindGameFile(name, file);
-  NoteHostFile({});
+  Resolved file;
+  HostResult code = Resolve(SplitName(dosName), file);
   if (file.Entry.empty()) return {};
-  if (code != 0) return LastFailure.Reason;
-  if (!file.Exists()) return "it is a link to " + file.File() + ", which is missing";
-  if (S_ISDIR(file.Status().st_mode)) return file.Link ? "it is a link to a directory" : "it is a directory";
-  if (RefuseNoFile(file.Status()) != 0) return LastFailure.Reason;
-  return {};
+  if (code != 0) return code.Reason();
+  if (!file.Exists) return "it is a link to " + file.File + ", which is missing";
+  if (S_ISDIR(file.Status.st_mode)) return file.Link ? "it is a link to a directory" : "it is a directory";
+  return RefuseNoFile(file.Status).Reason();
 }
 
 HostResult NewFileMode(mode_t& mode) {
-  bool found = false;
   mode_t game = 0;
-  if (HostResult code = ModeOf("PLANETS.VT", found, game); code != 0) return code;
-  if (!found) {
-    if (HostResult code = ModeOf("USERS.VT", found, game); code != 0) return code;
+  bool found = false;
+  // Only a regular file reached under the rules lends its bits: never a
+  // device, nor a file behind a link the run would refuse.
+  for (std::string_view source : NewFileModeSources) {
+    if (source.empty()) continue;
+    Resolved file;
+    if (HostResult code = Resolve(SplitName(source), file); code == 0 && file.Exists && S_ISREG(file.Status.st_mode)) {
+      game = file.Status.st_mode;
+      found = true;
+      break;
+    }
   }
   if (!found) {
     mode_t mask = Sys.umask(0);
     Sys.umask(mask);
     game = 0666 & ~mask;
   }
-  // ModeOf looked names up: the file a failure names is the caller's.
-  NoteHostFile({});
   mode = S_IRUSR | S_IWUSR | (game & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH));
   return 0;
 }

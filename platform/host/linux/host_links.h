@@ -1,11 +1,12 @@
-// Game files behind symbolic links (data kept on another disk): a link is
-// followed to the end of its chain, and only when it belongs to the run's
-// user, the game directory's owner or root; what the program creates or
-// replaces through a link is made at the link's target, and the link stays.
-// The rule holds for every component of a path, the directory links inside a
-// link's text or inside a name that a data file gives too: a path with a
-// directory or a link is walked one component at a time through directory
-// handles, so that what was checked is what is opened.
+// The one way from a DOS name to a game file. A name is walked one
+// component at a time through directory handles from the game directory,
+// each component of the DOS name found regardless of case (folders too),
+// each link followed only when it belongs to the run's user, the game
+// directory's owner or root, and its text walked the same way, so that what
+// was checked is what is opened. What the walk ends on is one object: the
+// directory the file stands in, held open, the file's host name there, and
+// what stands under it; what the program creates or replaces through a link
+// is made at the link's target, and the link stays.
 #pragma once
 
 #include <fcntl.h>
@@ -35,50 +36,37 @@ class DirHandle {
   int Fd = AT_FDCWD;
 };
 
-// What a host path leads to: the directory its last component stands in,
-// held open, and that component (Name), with the path as text for messages
-// (File). Exists and Status tell of the entry itself (a link when the last
-// link was not to be followed). Where a directory of the path is missing (a
-// link's target on a disk that is not mounted), DirectoryMissing is set,
-// and nothing may be made there.
+// What a name leads to: the directory its last component stands in, held
+// open, and that component's host name (Name: as spelled there, or as the
+// program spells it where nothing stands), with the path as text for
+// messages (File). Exists and Status tell of the entry itself, the end of a
+// link's chain. Entry is the DOS name's own last entry as spelled in its
+// directory, and Link whether that entry is a link. Where a directory of the
+// path is missing (a link's target on a disk that is not mounted),
+// DirectoryMissing is set, and nothing may be made there. A walk that fails
+// at a folder on the way says where in its reason, and File is then the
+// whole path it was walking.
 struct Resolved {
   DirHandle Dir;
   std::string Name;
   std::string File;
+  std::string Entry;
+  bool Link = false;
   bool DirectoryMissing = false;
   bool Exists = false;
   struct stat Status {};
 };
 
-// Walks a host path one component at a time from the current directory (or
-// the root), following each directory link, and with followLast the links
-// of the last component, only where it may be followed. 5 for a link that may
-// not be (its path and owner noted), 3 for a loop or a component of the path
-// that is no directory.
-HostResult Resolve(std::string_view path, bool followLast, Resolved& out);
+// Walks a DOS name from the game directory, following the links of its
+// last component too. 5 for a link that may not be followed (its path and
+// owner in the reason), 3 for a loop or a component that is no directory.
+// A plain name starts from the spelling its record holds, unless it is to
+// be looked up afresh (a directory search reads the directory each time).
+HostResult Resolve(const DosPath& name, Resolved& out, bool afresh = false);
 
-// Opens an entry as open() would (flags without O_CREAT), a link at the file
-// it leads to and only where it may be followed. A host failure gives -1 in
-// fd and errno, for the caller's own account of it; a refused link, or
-// something other than a file in its place, a code. Nothing that is no file
-// is opened by a call that could wait (a FIFO's writer, a terminal's line).
-// openedBefore: the path was opened as a file before in this run.
-HostResult OpenEntry(const char* path, int flags, bool openedBefore, int& fd);
-
-// What a game file's name stands for: its entry in the directory (Entry,
-// empty when there is none), whether that is a link, and the file that
-// opening or creating the name reaches (Target: the entry, the end of the
-// link's chain, or the name itself when there is no entry), with its status
-// when it exists.
-struct GameFile {
-  HostPath Entry;
-  bool Link = false;
-  Resolved Target;
-  bool Exists() const { return Target.Exists; }
-  const struct stat& Status() const { return Target.Status; }
-  const std::string& File() const { return Target.File; }
-};
-HostResult FindGameFile(const HostName& name, GameFile& file);
+// 2, or 3 where a directory of the path is missing, for a name that leads to
+// nothing.
+HostResult MissingFile(const Resolved& file);
 
 // 5, with what stands there as the reason, for anything but a regular file
 // or the null device; else 0.
@@ -90,10 +78,16 @@ HostResult RefuseNoFile(const struct stat& st);
 // of root's. Else 0.
 HostResult RefuseOtherHardLinks(const struct stat& st);
 
+// Whether the process may write every file (root, or CAP_DAC_OVERRIDE): it
+// then makes every refusal itself, on the handle; a process that may not is
+// refused by the kernel (EACCES, 5).
+bool MayWriteAnything();
+
 // The mode of a file the program creates: read and write for its owner, and
-// the group's and others' read and write bits of the game's planet file,
-// else of its user file, else of 0666 less the umask, so that whoever may
-// write the game's files may write it.
+// the group's and others' read and write bits of the first of the game's
+// files named in NewFileModeSources that is a regular file reached under the
+// link rule, else of 0666 less the umask, so that whoever may write the
+// game's files may write it.
 HostResult NewFileMode(mode_t& mode);
 
 }  // namespace Host

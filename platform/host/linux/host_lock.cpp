@@ -54,7 +54,7 @@ HostResult EnterDirectory(const char* path) {
   // the kernel's own words: the statuses that a batch file tests after -C.
   HostResult code = DosErrorFromHost(errno, HostOp::Other, true);
   if (code == DosError::AccessDenied) return code;
-  return Failure(DosError::PathNotFound, std::string(LastFailure.Reason));
+  return Failure(DosError::PathNotFound, code.Reason());
 }
 
 HostResult LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {

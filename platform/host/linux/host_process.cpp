@@ -61,7 +61,7 @@ HostResult CloseStandardOutput() {
 }
 
 // Nothing is left to tell of a failure to write the error line itself.
-void WriteStandardError(std::string_view text) { WriteAll(2, text.data(), text.size()); }
+void WriteStandardError(std::string_view text) { static_cast<void>(WriteAll(2, text.data(), text.size())); }
 
 // systemd gives a service's standard error the journal's stream and names
 // it "DEVICE:INODE" in JOURNAL_STREAM; a stream that merely inherited the

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "platform/host/dos_error.h"
 #include "platform/host/host.h"
@@ -13,14 +14,16 @@
 #include "platform/host/linux/host_calls.h"
 #include "platform/host/linux/host_links.h"
 #include "platform/host/linux/host_names.h"
+#include "platform/host/linux/host_retry.h"
 
 namespace Host {
 
 namespace {
 
-// The one replacement in progress: its new file, open, and where it goes:
-// the directory of the old file (of a link's target) held open, so that the
-// new file is made, and renamed, in the directory whose path was checked.
+// A replacement in progress: its new file, open, and where it goes: the
+// directory of the old file (of a link's target) held open, so that the new
+// file is made, and renamed, in the directory whose path was checked. Kept
+// with the new file's handle; the program makes one at a time.
 struct Pending {
   int Fd = -1;
   DirHandle Dir;
@@ -30,20 +33,15 @@ struct Pending {
   std::string Target;   // the old file's host path, a link's target
   std::string OldName;  // the old file's DOS name
 };
-Pending Replacement;
+std::vector<Pending> Replacements;
+
+Pending* PendingOf(int fd) {
+  for (Pending& p : Replacements)
+    if (p.Fd == fd) return &p;
+  return nullptr;
+}
 
 HostResult Failed(HostOp op) { return DosErrorFromHost(errno, op); }
-
-// The file that the old name stands for: its directory and name, or, for a
-// link, the file at the end of the link's chain, which may be missing (a
-// link to a file not yet made): the new file goes there and the link stays.
-HostResult TargetOf(std::string_view oldName, Resolved& target, bool& link) {
-  GameFile file;
-  if (HostResult code = FindGameFile(SplitName(oldName), file); code != 0) return code;
-  target = std::move(file.Target);
-  link = file.Link;
-  return 0;
-}
 
 // The host path of a file made beside another, for messages.
 std::string Beside(const std::string& file, std::string_view name) {
@@ -51,11 +49,41 @@ std::string Beside(const std::string& file, std::string_view name) {
   return DirectoryOf(file) + "/" + std::string(name);
 }
 
+// The file that the old name stands for: its directory and name, or, for a
+// link, the file at the end of the link's chain, which may be missing (a
+// link to a file not yet made): the new file goes there and the link stays.
+// What is no file is refused. A failure names where the new file was to go,
+// when that is not beside the name itself.
+HostResult TargetOf(std::string_view newName, std::string_view oldName, Resolved& target) {
+  DosPath name = SplitName(oldName);
+  HostResult code = Resolve(name, target);
+  if (code == 0 && target.Exists && !S_ISDIR(target.Status.st_mode)) code = RefuseNoFile(target.Status);
+  if (code != 0 && !target.File.empty() && target.File != name.Full) code.About(Beside(target.File, newName));
+  return code;
+}
+
 // Where a new file beside a link's target cannot be made (its disk not
 // mounted), the line names where it was to go.
-HostResult NotMadeBeside(int err, bool link, const std::string& newPath) {
-  if (link) NoteHostFile(newPath);
-  return DosErrorFromHost(err, HostOp::Other, err == ENOENT);
+HostResult NotMadeBeside(int err, const Resolved& target, const std::string& newPath) {
+  HostResult code = DosErrorFromHost(err, HostOp::Other, err == ENOENT);
+  if (target.Link || target.File.find('/') != std::string::npos) code.About(newPath);
+  return code;
+}
+
+// A new file that a killed run left goes before the new one is made, and a
+// link of that name goes, never what it leads to. A read-only one that
+// stands where the old file is there is refused, as DOS's create over it
+// is: the name is DOS's own then. The new file of a file that is made
+// whole, where none stood (the alliance file), is a name of the program's
+// own, and goes whatever its mode.
+HostResult RemoveStale(int dir, const std::string& newName, bool oldThere) {
+  struct stat st;
+  if (Sys.fstatat(dir, newName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? HostResult() : Failed(HostOp::Other);
+  if (oldThere && S_ISREG(st.st_mode) && IsReadOnly(st))
+    return Failure(DosError::AccessDenied, "a " + newName + " is there and is read-only");
+  if (Sys.unlinkat(dir, newName.c_str(), 0) != 0 && errno != ENOENT) return Failed(HostOp::Other);
+  return 0;
 }
 
 // The rename must reach the disk before the program goes on.
@@ -63,7 +91,7 @@ HostResult SyncDirectory(const DirHandle& at) {
   int dir = Sys.openat(at.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dir < 0) return Failed(HostOp::Other);
   HostResult code = 0;
-  if (Sys.fsync(dir) != 0 && errno != EINVAL) code = Failed(HostOp::Write);
+  if (Retried([&] { return Sys.fsync(dir); }) != 0 && errno != EINVAL) code = Failed(HostOp::Write);
   if (Sys.close(dir) != 0 && code == 0) code = Failed(HostOp::Write);
   return code;
 }
@@ -80,100 +108,113 @@ HostResult TakeOver(int fd, const struct stat& old) {
   return 0;
 }
 
-HostResult Finish(int fd) {
-  if (Sys.fsync(fd) != 0) return Failed(HostOp::Write);
+// Owner and mode first, so that the flush covers them; then the flush, the
+// close and the rename.
+HostResult Finish(Pending& p) {
   struct stat old;
-  int dir = Replacement.Dir.Get();
-  bool oldExists = Sys.fstatat(dir, Replacement.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  int dir = p.Dir.Get();
+  bool oldExists = Sys.fstatat(dir, p.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (!oldExists && errno != ENOENT) return Failed(HostOp::Other);
   if (oldExists) {
     // A read-only old file is not replaced, as DOS would not delete it; nor
     // is what is no file.
     if (HostResult code = WriteRefusal(old); code != 0) return code;
     if (HostResult code = RefuseNoFile(old); code != 0) return code;
-    if (HostResult code = TakeOver(fd, old); code != 0) return code;
+    if (HostResult code = TakeOver(p.Fd, old); code != 0) return code;
   } else {
     mode_t mode = 0;
     if (HostResult code = NewFileMode(mode); code != 0) return code;
-    NoteHostFile(Replacement.Target);
-    if (Sys.fchmod(fd, mode) != 0) return Failed(HostOp::Other);
+    if (Sys.fchmod(p.Fd, mode) != 0) return Failed(HostOp::Other);
   }
-  Replacement.Fd = -1;
+  if (Retried([&] { return Sys.fsync(p.Fd); }) != 0) return Failed(HostOp::Write);
+  int fd = p.Fd;
+  p.Fd = -1;
   if (Sys.close(fd) != 0 && errno != EINTR) return Failed(HostOp::Write);
-  if (Sys.renameat(dir, Replacement.NewName.c_str(), dir, Replacement.Name.c_str()) != 0) return Failed(HostOp::Other);
-  Replacement.NewPath.clear();
-  return SyncDirectory(Replacement.Dir);
+  if (Sys.renameat(dir, p.NewName.c_str(), dir, p.Name.c_str()) != 0) return Failed(HostOp::Other);
+  p.NewPath.clear();
+  return SyncDirectory(p.Dir);
+}
+
+void Abandon(Pending& p) {
+  if (p.Fd >= 0) Sys.close(p.Fd);
+  p.Fd = -1;
+  if (!p.NewPath.empty()) Sys.unlinkat(p.Dir.Get(), p.NewName.c_str(), 0);
+  p.NewPath.clear();
 }
 
 }  // namespace
 
 HostResult CheckReplacement(std::string_view newName, std::string_view oldName) {
   Resolved target;
-  bool link = false;
-  if (HostResult code = TargetOf(oldName, target, link); code != 0) return code;
-  NoteHostFile({});
-  if (target.Exists && !S_ISDIR(target.Status.st_mode)) {
-    if (HostResult code = RefuseNoFile(target.Status); code != 0) return code;
+  if (HostResult code = TargetOf(newName, oldName, target); code != 0) return code;
+  std::string newPath = Beside(target.File, newName);
+  if (target.DirectoryMissing) return NotMadeBeside(ENOENT, target, newPath);
+  struct stat st;
+  std::string made(newName);
+  if (target.Exists && Sys.fstatat(target.Dir.Get(), made.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(st.st_mode) && IsReadOnly(st)) {
+    HostResult code = Failure(DosError::AccessDenied, "a " + made + " is there and is read-only");
+    if (newPath != made) code.About(newPath);
+    return code;
   }
   // The new file is made beside the target, with the run's effective ids.
-  errno = ENOENT;
-  if (!target.DirectoryMissing && Sys.faccessat(target.Dir.Get(), ".", W_OK | X_OK, AT_EACCESS) == 0) return 0;
-  return NotMadeBeside(errno, link, Beside(target.File, newName));
+  if (Sys.faccessat(target.Dir.Get(), ".", W_OK | X_OK, AT_EACCESS) == 0) return 0;
+  return NotMadeBeside(errno, target, newPath);
 }
 
 HostResult CreateReplacement(std::string_view newName, std::string_view oldName, Handle& handle) {
-  AbandonReplacement();
   // The program creates one name and renames it to the other.
   Forget(newName);
   Forget(oldName);
-  Replacement.OldName.assign(oldName);
-  NoteHostFile({});
-  bool link = false;
   Resolved target;
-  if (HostResult code = TargetOf(oldName, target, link); code != 0) return code;
-  NoteHostFile({});
-  if (target.Exists && !S_ISDIR(target.Status.st_mode)) {
-    if (HostResult code = RefuseNoFile(target.Status); code != 0) return code;
-  }
-  bool missing = target.DirectoryMissing;
-  Replacement.Dir = std::move(target.Dir);
-  Replacement.Name = std::move(target.Name);
-  Replacement.Target = std::move(target.File);
-  Replacement.NewName.assign(newName);
-  Replacement.NewPath = Beside(Replacement.Target, newName);
-  // A new file left by a killed run goes first; a link of that name goes,
-  // never what it leads to.
-  int dir = Replacement.Dir.Get();
-  const char* made = Replacement.NewName.c_str();
-  int fd = -1;
-  errno = ENOENT;
-  if (!missing && (Sys.unlinkat(dir, made, 0) == 0 || errno == ENOENT))
-    fd = Sys.openat(dir, made, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    // Only the directory can be missing for a file that is being made: a
-    // link's target on a disk that is not mounted.
-    HostResult code = NotMadeBeside(errno, link, Replacement.NewPath);
-    Replacement.NewPath.clear();
+  if (HostResult code = TargetOf(newName, oldName, target); code != 0) return code;
+  Pending p;
+  p.OldName.assign(oldName);
+  p.Dir = std::move(target.Dir);
+  p.Name = std::move(target.Name);
+  p.Target = std::move(target.File);
+  p.NewName.assign(newName);
+  std::string newPath = Beside(p.Target, newName);
+  if (target.DirectoryMissing) return NotMadeBeside(ENOENT, target, newPath);
+  int dir = p.Dir.Get();
+  if (HostResult code = RemoveStale(dir, p.NewName, target.Exists); code != 0) {
+    if (newPath != p.NewName) code.About(newPath);
     return code;
   }
-  Replacement.Fd = fd;
+  // Read and write for its owner alone, whatever the umask: a run's own
+  // leftover is never read-only, and a half-written file is no one else's
+  // to read; its bits are the old file's once it is complete.
+  int fd = Sys.openat(dir, p.NewName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return NotMadeBeside(errno, target, newPath);
+  p.Fd = fd;
+  p.NewPath = std::move(newPath);
+  if (Sys.fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+    HostResult code = Failed(HostOp::Other);
+    Abandon(p);
+    return code;
+  }
+  std::erase_if(Replacements, [](const Pending& q) { return q.Fd < 0 && q.NewPath.empty(); });
+  Replacements.push_back(std::move(p));
   handle = fd;
   return 0;
 }
 
 HostResult FinishReplacement(Handle handle) {
-  NoteHostFile(Replacement.Target);
-  Forget(Replacement.OldName);
-  HostResult code = Finish(handle);
-  if (code != 0) AbandonReplacement();
+  Pending* p = PendingOf(handle);
+  if (p == nullptr) return Failure(DosError::FileNotOpen, "no replacement is in progress for the file");
+  Forget(p->OldName);
+  HostResult code = Finish(*p);
+  if (code != 0) {
+    code.About(p->Target);
+    Abandon(*p);
+  }
+  std::erase_if(Replacements, [&](const Pending& q) { return &q == p; });
   return code;
 }
 
 void AbandonReplacement() {
-  if (Replacement.Fd >= 0) Sys.close(Replacement.Fd);
-  Replacement.Fd = -1;
-  if (!Replacement.NewPath.empty()) Sys.unlinkat(Replacement.Dir.Get(), Replacement.NewName.c_str(), 0);
-  Replacement.NewPath.clear();
+  for (Pending& p : Replacements) Abandon(p);
+  Replacements.clear();
 }
 
 }  // namespace Host

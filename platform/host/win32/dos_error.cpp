@@ -7,6 +7,7 @@
 #include "platform/host/win32/windows_api.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/host/host.h"
 #include "platform/host/native.h"
@@ -52,13 +53,13 @@ constexpr Mapping Mappings[] = {
 // Windows' own words for the error, without the line end it puts after them.
 // Some of its messages run to several hundred characters, and FormatMessage
 // gives none of a message that does not fit.
-void NoteWindowsReason(DWORD code) {
+std::string WindowsReason(DWORD code) {
   char text[1024];
   DWORD n =
       Host::Sys.FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, code, text, sizeof text);
   while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;
   if (n == 0) n = static_cast<DWORD>(std::snprintf(text, sizeof text, "Windows error %lu", code));
-  Host::NoteReason(std::string_view(text, n));
+  return std::string(text, n);
 }
 
 uint8_t DosCodeOf(DWORD code, HostOp op) {
@@ -79,6 +80,5 @@ uint8_t DosCodeOf(DWORD code, HostOp op) {
 // file (2).
 HostResult DosErrorFromHost(int hostError, HostOp op, bool) {
   DWORD code = static_cast<DWORD>(hostError);
-  NoteWindowsReason(code);
-  return HostResult(DosCodeOf(code, op));
+  return HostResult(DosCodeOf(code, op), WindowsReason(code));
 }

@@ -2,7 +2,9 @@
 // itself; the DOS read-only attribute is the file's own. The attribute is
 // checked here as well, before any write, because Windows' emulations on
 // other systems let root write where Windows would not.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/host/dos_error.h"
 #include "platform/host/host.h"
@@ -65,13 +67,9 @@ bool MoveTo(HANDLE handle, int64_t offset) {
 }
 
 // Handles whose writes land at the end of the file as it is at each write.
-HANDLE Appending[8];
+std::vector<HANDLE> Appending;
 
-bool IsAppending(HANDLE h) {
-  for (HANDLE a : Appending)
-    if (a == h) return true;
-  return false;
-}
+bool IsAppending(HANDLE h) { return std::find(Appending.begin(), Appending.end(), h) != Appending.end(); }
 
 // One transfer of at most 1 GiB, so that the count fits a DWORD.
 DWORD Chunk(std::size_t remaining) { return static_cast<DWORD>(remaining < (1u << 30) ? remaining : (1u << 30)); }
@@ -90,13 +88,8 @@ HostResult OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
 
 HostResult OpenToAppend(std::string_view dosName, Handle& handle) {
   if (HostResult code = OpenFile(dosName, true, handle); code != 0) return code;
-  for (HANDLE& a : Appending)
-    if (a == nullptr) {
-      a = ToHandle(handle);
-      return 0;
-    }
-  CloseFile(handle);
-  return Failure(DosError::TooManyOpenFiles, "too many files open to append to at once");
+  Appending.push_back(ToHandle(handle));
+  return 0;
 }
 
 HostResult CreateFile(std::string_view dosName, Handle& handle) {
@@ -166,27 +159,15 @@ HostResult Truncate(Handle handle, int64_t size) {
 }
 
 HostResult CloseFile(Handle handle) {
-  for (HANDLE& a : Appending)
-    if (a == ToHandle(handle)) a = nullptr;
+  std::erase(Appending, ToHandle(handle));
   // A close that reports an error has lost written data: a failed write.
   if (!Sys.CloseHandle(ToHandle(handle))) return LastDosError(HostOp::Write);
   return 0;
 }
 
-HostResult DeleteFile(std::string_view dosName) {
-  HostName name = SplitName(dosName);
-  if (name.Base.empty()) return MissingError(name);
-  if (HostResult code = RefuseDeviceName(name.Base); code != 0) return code;
-  DWORD attributes = Sys.GetFileAttributesA(name.Path().c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return LastDosError(HostOp::Other);
-  if (HostResult code = WriteRefusal(attributes); code != 0) return code;
-  if (!Sys.DeleteFileA(name.Path().c_str())) return LastDosError(HostOp::Other);
-  return 0;
-}
-
 std::string NotAFileReason(std::string_view dosName) {
   HostName name = SplitName(dosName);
-  if (RefuseDeviceName(name.Base) != 0) return LastFailure.Reason;
+  if (HostResult code = RefuseDeviceName(name.Base); code != 0) return code.Reason();
   DWORD attributes = Sys.GetFileAttributesA(name.Path().c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && IsDirectory(attributes) ? "it is a directory" : "";
 }

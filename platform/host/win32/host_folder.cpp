@@ -67,16 +67,14 @@ std::string CurrentDirectoryName() {
 HostResult EnterDirectory(const char* path) {
   std::wstring folder = TypedFolder(path);
   if (Sys.SetCurrentDirectoryW(folder.c_str())) return 0;
-  // The line that says what failed names the folder as typed.
-  DWORD error = ::GetLastError();
-  if (std::string typed = Narrowed(folder, CP_UTF8); typed != path) NoteHostFile(typed);
-  ::SetLastError(error);
   // A folder that cannot be entered is refused (5) or else missing (3),
   // whatever Windows says of it (a name that no folder can have, a drive
-  // that is not there), in Windows' own words.
+  // that is not there), in Windows' own words; the line that says what
+  // failed names the folder as typed.
   HostResult code = LastDosError(HostOp::Other);
-  if (code == DosError::AccessDenied) return code;
-  return Failure(DosError::PathNotFound, std::string(LastFailure.Reason));
+  if (code != DosError::AccessDenied) code = Failure(DosError::PathNotFound, code.Reason());
+  if (std::string typed = Narrowed(folder, CP_UTF8); typed != path) code.About(typed);
+  return code;
 }
 
 }  // namespace Host

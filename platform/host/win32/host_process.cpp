@@ -72,7 +72,7 @@ HostResult CloseStandardOutput() {
 // The error line is written past the table, its handle and its write, even
 // when a test has made the table's calls fail.
 void WriteStandardError(std::string_view text) {
-  WriteAll(::WriteFile, ::GetStdHandle(STD_ERROR_HANDLE), text.data(), text.size());
+  static_cast<void>(WriteAll(::WriteFile, ::GetStdHandle(STD_ERROR_HANDLE), text.data(), text.size()));
 }
 
 // The system journal is a Linux matter.

@@ -86,7 +86,20 @@ HostResult CreateReplacement(std::string_view newName, std::string_view oldName,
   AbandonReplacement();
   Replacement.Old = SplitName(oldName);
   Replacement.NewPath = Replacement.Old.Dir + std::string(newName);
-  // A new file left by a killed run goes first.
+  // A new file left by a killed run goes first. A read-only one where the old
+  // file is there is refused, as DOS's create over it is: the name is DOS's
+  // own then. The new file of a file made whole where none stood (the
+  // alliance file) is a name of the program's own, and goes whatever its
+  // attributes.
+  if (DWORD stale = Sys.GetFileAttributesA(Replacement.NewPath.c_str());
+      stale != INVALID_FILE_ATTRIBUTES && IsReadOnly(stale)) {
+    WIN32_FIND_DATAA old;
+    if (FindEntry(Replacement.Old, old)) {
+      Replacement.NewPath.clear();
+      return Failure(DosError::AccessDenied, "a " + std::string(newName) + " is there and is read-only");
+    }
+    static_cast<void>(Sys.SetFileAttributesW(Widened(Replacement.NewPath, CP_ACP).c_str(), FILE_ATTRIBUTE_NORMAL));
+  }
   if (!Sys.DeleteFileA(Replacement.NewPath.c_str()) && !IsMissing(::GetLastError())) {
     HostResult code = LastDosError(HostOp::Other);
     Replacement.NewPath.clear();
