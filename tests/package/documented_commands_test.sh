@@ -24,8 +24,10 @@ commands='(\(cd |cd |scripts/|cmake |apt |dnf |zypper |sha256sum |tar |cat |inst
     sed -n 's/^ \{4,\}//p' "$source_dir/$doc" | sed 's/  *#.*$//' | sed "s|^|$doc: |"
   done
   for page in "$source_dir"/man/*.[1-9]; do
+    # (A line that ends in a backslash goes on in the next.)
     awk '/^\.nf/ { here = 1; next } /^\.fi/ { here = 0 } here && !/^\./' "$page" |
       sed -e 's/\\-/-/g' -e 's/\\(aq/'"'"'/g' -e 's/\\(dq/"/g' -e 's/\\&//g' -e 's/\\e/\\/g' -e 's/\\(rs/\\/g' |
+      sed -e ':join' -e '/\\$/{ N; s/ *\\\n */ /; b join' -e '}' |
       sed 's/  *#.*$//' | sed "s|^|man/${page##*/}: |"
   done
 } | grep -E "^[^:]+: $commands" | LC_ALL=C sort -u >"$scratch/documented"
@@ -61,7 +63,7 @@ fixed() {
 
 # Running it by hand, from cron, and after a look.
 for line in "cd $game && moralfix" "moralfix -C $game" "30 4 * * * cd $game && timeout 30m /usr/bin/moralfix >/dev/null" \
-  "moralfix --check >/dev/null; [ \$? -le 1 ] && moralfix"; do
+  "30 4 * * * timeout 30m moralfix -C $game >/dev/null" "moralfix --check >/dev/null; [ \$? -le 1 ] && moralfix"; do
   fresh_game
   run=$line
   [[ $line == "30 4 * * * "* ]] && run=${line#30 4 \* \* \* }
@@ -70,6 +72,14 @@ for line in "cd $game && moralfix" "moralfix -C $game" "30 4 * * * cd $game && t
   fixed "$line"
   ran "$line"
 done
+# A look first, which changes nothing and ends 1: a run would change files.
+fresh_game
+line="moralfix --check -C $game"
+status=0
+in_game "$line" || status=$?
+expect_same "status of \"$line\"" 1 "$status"
+diff -r "$source_dir/examples" "$scratch/game" >/dev/null || fail "\"$line\" changed the game"
+ran "$line"
 # The look's gate runs no fix where a run would fail: without VANTORRA.CFG
 # (status 99) nothing is changed.
 fresh_game

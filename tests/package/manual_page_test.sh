@@ -27,7 +27,9 @@ $(cat "$scratch/warnings")"
       heading=$(awk '$1 == ".TH" { print $2 "(" $3 ")"; exit }' "$page")
       expect_same "heading" "$heading" "$(head -n 1 <<<"$rendered" | awk '{ print $1 }')"
       echo "$page: $(wc -l <<<"$rendered") lines rendered"
-      wide=$(LC_ALL=C.UTF-8 awk 'length($0) > 80' <<<"$rendered")
+      # Characters, not bytes: the page's quotes are UTF-8 (and mawk
+      # counts bytes).
+      wide=$(LC_ALL=C.UTF-8 bash -c 'while IFS= read -r line; do ((${#line} <= 80)) || echo "$line"; done' <<<"$rendered")
       [[ -z $wide ]] || fail "lines wider than 80 columns:
 $wide"
       # From a here-string: head leaving early must not fail the test with a
