@@ -56,7 +56,8 @@ constexpr std::string_view UsageLines[] = {
 }  // namespace
 
 void AnswerHelpOrVersion() {
-  if (AnswerAsked() == OwnAnswer::Version) Print("moralfix " MORALFIX_VERSION + std::string(Host::LineEnd), "write the version");
+  if (AnswerAsked() == OwnAnswer::Version)
+    Print("moralfix " MORALFIX_VERSION + std::string(Host::LineEnd), "write the version");
   if (AnswerAsked() == OwnAnswer::Help) {
     std::string text;
     for (std::string_view line : UsageLines) {

@@ -37,7 +37,8 @@ bool Peek(TextFile& f, char& c, Place where) {
     if (f.AtFileEnd) return false;
     CheckBreak();
     std::size_t got = 0;
-    CheckFile(Host::Vfs->ReadAt(f.Handle, f.FilePosition, f.Buffer.get(), TextFile::BufferSize, got), where, "read", f.Name);
+    CheckFile(Host::Vfs->ReadAt(f.Handle, f.FilePosition, f.Buffer.get(), TextFile::BufferSize, got), where, "read",
+              f.Name);
     f.FilePosition += static_cast<int64_t>(got);
     f.Pos = 0;
     f.End = got;

@@ -142,7 +142,8 @@ namespace {
 // (kill, timeout, systemd, a CPU-time limit, a batch system's warning, a
 // UPS's power-fail notice). Every other signal keeps the system's action:
 // SIGKILL and SIGSTOP cannot be caught, SIGQUIT asks for a core.
-constexpr int BreakSignals[] = {SIGINT, SIGHUP, SIGTERM, SIGXCPU, SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGPWR};
+constexpr int BreakSignals[] = {SIGINT,    SIGHUP,  SIGTERM, SIGXCPU, SIGALRM,
+                                SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGPWR};
 
 // A hangup or an interrupt that the starter ignored (nohup, a background
 // job of a shell without job control) stays ignored, as POSIX has it; a
