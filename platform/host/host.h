@@ -54,9 +54,10 @@ struct DosDateTime {
   uint16_t Hundredths = 0;
 };
 
-// Set by the host when a break arrives (SIGINT, SIGTERM or SIGHUP; Ctrl-C,
-// Ctrl-Break or a closed console on Windows). The console's break check
-// reads it on every operation's path.
+// Set by the host when a break arrives (on Linux SIGINT, SIGTERM, SIGHUP
+// and the other signals that end a job, platform/host/linux/
+// host_process.cpp; Ctrl-C, Ctrl-Break or a closed console on Windows).
+// The console's break check reads it on every operation's path.
 extern volatile std::sig_atomic_t BreakFlag;
 
 namespace Host {
