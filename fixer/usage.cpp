@@ -48,8 +48,8 @@ constexpr std::string_view UsageLines[] = {
 [[noreturn]] void Print(const std::string& text, std::string_view what) {
   // A reader that has gone makes the write fail, as at any console write.
   Host::Vfs->IgnoreBrokenPipe();
-  uint8_t code = Host::Vfs->WriteStandardOutput(text.data(), text.size());
-  if (code != 0) WriteAnswerFailureLine(code, what, Host::LastFailure.Reason);
+  HostResult code = Host::Vfs->WriteStandardOutput(text.data(), text.size());
+  if (code != 0) WriteAnswerFailureLine(code, what, code.FullReason());
   Host::EndProcess(code);
 }
 

@@ -79,11 +79,9 @@ HostResult LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
       Sys.close(fd);
       // A door launcher's shared lock keeps a run out while a node plays;
       // a call that was cut short till the end of the wait says so instead.
-      if (err == EINTR) {
-        DosErrorFromHost(err, HostOp::Other);
-        return Failure(DosError::AccessDenied,
-                       std::string(LastFailure.Reason) + " (tried for " + WaitText(waitMilliseconds) + ")");
-      }
+      if (err == EINTR)
+        return Failure(DosError::AccessDenied, DosErrorFromHost(err, HostOp::Other).Reason() + " (tried for " +
+                                                   WaitText(waitMilliseconds) + ")");
       return Failure(DosError::AccessDenied, "another run or a node has held it for " + WaitText(waitMilliseconds));
     }
     // An interrupted call is tried again at once, a millisecond of the

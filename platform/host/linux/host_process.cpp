@@ -15,6 +15,7 @@
 #include "platform/host/host_common.h"
 #include "platform/host/native.h"
 #include "platform/host/linux/host_calls.h"
+#include "platform/host/linux/host_retry.h"
 
 namespace Host {
 
@@ -25,9 +26,8 @@ void OnBreak(int) { BreakFlag = 1; }
 HostResult WriteAll(int fd, const char* bytes, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
-    ssize_t n = Sys.write(fd, bytes + done, count - done);
+    ssize_t n = Retried([&] { return Sys.write(fd, bytes + done, count - done); });
     if (n < 0) {
-      if (errno == EINTR) continue;
       // A closed stream has a stand-in that takes no writes.
       if (errno == EBADF)
         return Failure(DosError::DiskWriteError, fd == 1 ? "standard output is closed" : "the stream is closed");
