@@ -264,6 +264,10 @@ RunResult RunOnce(const std::string& program, const std::vector<std::string>& ar
       signal(SIGXFSZ, SIG_IGN);  // ignored across the exec
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) ChildFails(124, "cannot limit the size of files");
     }
+    if (options.OpenFileLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(options.OpenFileLimit), static_cast<rlim_t>(options.OpenFileLimit)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) ChildFails(125, "cannot limit the open files");
+    }
     setsid();  // no controlling terminal: the speaker stays silent
     ExecProgram(started, args);
   }

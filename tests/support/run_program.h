@@ -55,6 +55,9 @@ struct RunOptions {
   // The largest file the program may write (RLIMIT_FSIZE), in bytes (0: no
   // limit); a write past it fails (EFBIG) instead of raising SIGXFSZ.
   int64_t FileSizeLimit = 0;
+  // The most files the program may have open at once (RLIMIT_NOFILE; 0: the
+  // tests' own limit).
+  int OpenFileLimit = 0;
 };
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
