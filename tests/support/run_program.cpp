@@ -292,7 +292,14 @@ RunResult RunOnce(const std::string& program, const std::vector<std::string>& ar
       rlimit limit{static_cast<rlim_t>(options.CpuSecondsLimit), static_cast<rlim_t>(options.CpuSecondsLimit + 5)};
       if (setrlimit(RLIMIT_CPU, &limit) != 0) ChildFails(124, "cannot limit the CPU time");
     }
+    if (options.OpenFileLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(options.OpenFileLimit), static_cast<rlim_t>(options.OpenFileLimit)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) ChildFails(125, "cannot limit the open files");
+    }
     setsid();  // no controlling terminal: the speaker stays silent
+    // Only the three streams, whatever the test runner left open: a limit
+    // of open files holds the program alike under every runner.
+    close_range(3, ~0U, 0);
     ExecProgram(started, args, options.IgnoredSignals, options.AddressSpaceLimit);
   }
   close(outPipe[1]);

@@ -75,6 +75,9 @@ struct RunOptions {
   // Called once the signal above is sent (to let go of a lock the run waits
   // for, say).
   std::function<void()> AfterSignal;
+  // The most files the program may have open at once (RLIMIT_NOFILE; 0: the
+  // tests' own limit).
+  int OpenFileLimit = 0;
 };
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
