@@ -5,9 +5,12 @@
 #include "fixer/startup.h"
 #include "fixer/usage.h"
 #include "platform/runtime/command_line.h"
+#include "platform/runtime/run_time.h"
 #include "platform/runtime/start.h"
 
 void RunProgram(int argc, char** argv) {
+  // A heap that runs out ends the program with 203 and says so.
+  TakeOverHeapExhaustion();
   // The program's own options first: help and version answer without
   // entering DIR; all else works in it.
   TakeOwnOptions(argc, argv);

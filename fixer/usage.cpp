@@ -5,6 +5,7 @@
 
 #include "platform/host/host.h"
 #include "platform/runtime/command_line.h"
+#include "platform/runtime/run_time.h"
 
 #ifndef MORALFIX_VERSION
 #error "MORALFIX_VERSION is the project's version, given by the build"
@@ -41,22 +42,28 @@ constexpr std::string_view UsageLines[] = {
     "See the manual page, moralfix(1) (moralfix.txt on Windows).",
 };
 
-[[noreturn]] void Print(const std::string& text) {
+// A text that cannot be written (a full device, a reader that has gone)
+// ends with its code and the line that says so, alone: the run-time error
+// line belongs to a run.
+[[noreturn]] void Print(const std::string& text, std::string_view what) {
   // A reader that has gone makes the write fail, as at any console write.
   Host::Vfs->IgnoreBrokenPipe();
-  Host::EndProcess(Host::Vfs->WriteStandardOutput(text.data(), text.size()));
+  HostResult code = Host::Vfs->WriteStandardOutput(text.data(), text.size());
+  if (code != 0) WriteAnswerFailureLine(code, what, code.FullReason());
+  Host::EndProcess(code);
 }
 
 }  // namespace
 
 void AnswerHelpOrVersion() {
-  if (AnswerAsked() == OwnAnswer::Version) Print("moralfix " MORALFIX_VERSION + std::string(Host::LineEnd));
+  if (AnswerAsked() == OwnAnswer::Version)
+    Print("moralfix " MORALFIX_VERSION + std::string(Host::LineEnd), "write the version");
   if (AnswerAsked() == OwnAnswer::Help) {
     std::string text;
     for (std::string_view line : UsageLines) {
       text += line;
       text += Host::LineEnd;
     }
-    Print(text);
+    Print(text, "write the help text");
   }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -60,35 +61,48 @@ enum class HostOp : uint8_t { Read, Write, Other };
 // its code wherever one is compared; no global holds the last failure.
 class [[nodiscard]] HostResult {
   struct Zero;
+  // What only a failure has, made only for one, so that a success costs
+  // no more than its code.
+  struct Detail {
+    std::string Why, HostFile, On;
+  };
 
  public:
   HostResult() = default;
   // The literal 0 alone (a null pointer constant): success.
   HostResult(Zero*) {}
+  HostResult(const HostResult& other)
+      : Code(other.Code), More(other.More ? std::make_unique<Detail>(*other.More) : nullptr) {}
+  HostResult(HostResult&&) = default;
+  HostResult& operator=(const HostResult& other) { return *this = HostResult(other); }
+  HostResult& operator=(HostResult&&) = default;
   operator uint8_t() const { return Code; }
-  const std::string& Reason() const { return Why; }
-  const std::string& File() const { return HostFile; }
-  const std::string& Where() const { return On; }
+  const std::string& Reason() const { return More ? More->Why : None(); }
+  const std::string& File() const { return More ? More->HostFile : None(); }
+  const std::string& Where() const { return More ? More->On : None(); }
   // The reason as the line gives it: after the folder where it failed.
-  std::string FullReason() const { return On.empty() ? Why : On + ": " + Why; }
+  std::string FullReason() const { return Where().empty() ? Reason() : Where() + ": " + Reason(); }
   // The host file the call was about, for the line that says what failed;
-  // empty for the name as the program gives it.
+  // empty for the name as the program gives it. A success has none.
   HostResult& About(std::string_view file) {
-    HostFile.assign(file);
+    if (More) More->HostFile.assign(file);
     return *this;
   }
   // The folder on the way where a walk failed.
   HostResult& At(std::string_view folder) {
-    On.assign(folder);
+    if (More) More->On.assign(folder);
     return *this;
   }
 
  private:
-  HostResult(uint8_t code, std::string_view why) : Code(code), Why(why) {}
+  HostResult(uint8_t code, std::string_view why)
+      : Code(code), More(code != 0 ? std::make_unique<Detail>(Detail{std::string(why), {}, {}}) : nullptr) {}
+  static const std::string& None() {
+    static const std::string none;
+    return none;
+  }
   uint8_t Code = 0;
-  std::string Why;
-  std::string HostFile;
-  std::string On;
+  std::unique_ptr<Detail> More;
   friend HostResult Failure(uint8_t code, std::string_view reason);
   friend HostResult DosErrorFromHost(int hostError, HostOp op, bool pathMissing);
 };

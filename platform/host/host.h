@@ -54,9 +54,10 @@ struct DosDateTime {
   uint16_t Hundredths = 0;
 };
 
-// Set by the host when a break arrives (SIGINT, SIGTERM or SIGHUP; Ctrl-C,
-// Ctrl-Break or a closed console on Windows). The console's break check
-// reads it on every operation's path.
+// Set by the host when a break arrives (on Linux SIGINT, SIGTERM, SIGHUP
+// and the other signals that end a job, platform/host/linux/
+// host_process.cpp; Ctrl-C, Ctrl-Break or a closed console on Windows).
+// The console's break check reads it on every operation's path.
 extern volatile std::sig_atomic_t BreakFlag;
 
 namespace Host {
@@ -148,8 +149,9 @@ extern const std::string_view LineEnd;
      typed, which main's ANSI arguments may have lost), that name, in UTF-8, is the failure's host file. */        \
   X(HostResult, EnterDirectory, (const char* path))                                                                \
   X(std::string, ProgramPath, (const char* argv0))                                                                 \
-  /* Breaks set BreakFlag from here on, until the process ends; a write to a pipe whose reader has gone fails with \
-     its code instead of ending the process. */                                                                    \
+  /* Breaks set BreakFlag from here on, until the process ends (those that the starter ignored stay ignored); a    \
+     write to a pipe whose reader has gone, or past the file-size limit, fails with its code instead of ending the \
+     process. */                                                                                                   \
   X(void, InstallBreakHandlers, ())                                                                                \
   /* Only the latter, for a program that prints a text and ends. */                                                \
   X(void, IgnoreBrokenPipe, ())                                                                                    \

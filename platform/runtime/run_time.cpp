@@ -1,6 +1,7 @@
 #include "platform/runtime/run_time.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -103,9 +104,14 @@ std::string Printable(std::string_view text) {
 // "moralfix: <game directory>: <what failed>: <why>[, working as <user>]
 // (status N)": on a board of several games a cron mail says which game, and
 // a root run that works as the game's owner says whose rights were refused.
-void SayHowItEnded(uint8_t status) {
-  std::string what = ShortenedName(Host::Vfs->CurrentDirectoryName());
-  what += ": ";
+// The program's own answers (help, version) work in no game directory and
+// leave it out.
+void SayHowItEnded(uint8_t status, bool inGameDirectory = true) {
+  std::string what;
+  if (inGameDirectory) {
+    what = ShortenedName(Host::Vfs->CurrentDirectoryName());
+    what += ": ";
+  }
   if (!WhatFailed.empty()) {
     what += WhatFailed;
   } else {
@@ -126,6 +132,25 @@ void SayHowItEnded(uint8_t status) {
   text += " (status " + std::to_string(status) + ")";
   text += Host::LineEnd;
   Host::Vfs->WriteStandardError(text);
+}
+
+// Room on the heap set aside at the start and given back when the heap is
+// exhausted, so that the end sequence can still make its lines.
+constexpr std::size_t HeapReserveSize = 32 * 1024;
+char* HeapReserve;
+bool HeapExhausted;
+
+// The C++ heap's handler for an allocation that cannot be had: the run ends
+// with 203 (DOS's heap exhausted), its error line and its line, through the
+// end sequence. An allocation that fails again on the way out ends the
+// process at once.
+void OnHeapExhausted() {
+  if (HeapExhausted) Host::EndProcess(HeapExhaustedCode);
+  HeapExhausted = true;
+  delete[] HeapReserve;
+  HeapReserve = nullptr;
+  SayWhatFailed("allocate memory", "the heap is exhausted");
+  RunError(HeapExhaustedCode);
 }
 
 [[noreturn]] void EndProgram() {
@@ -187,6 +212,16 @@ std::string ShortenedName(std::string_view name) {
 }
 
 void WriteFailureLine(uint8_t status) { SayHowItEnded(status); }
+
+void WriteAnswerFailureLine(uint8_t status, std::string_view what, std::string_view why) {
+  SayWhatFailed(what, why);
+  SayHowItEnded(status, false);
+}
+
+void TakeOverHeapExhaustion() {
+  if (HeapReserve == nullptr) HeapReserve = new (std::nothrow) char[HeapReserveSize];
+  std::set_new_handler(OnHeapExhausted);
+}
 
 ErrorPlace PlaceOf(const Place& where) {
   return {SourceFileNumber(where.file_name()), static_cast<uint16_t>(where.line())};

@@ -52,6 +52,20 @@ std::string ShortenedName(std::string_view name);
 // otherwise than through the end sequence (the look).
 void WriteFailureLine(uint8_t status);
 
+// The same line for the program's own answers (help, version), which work
+// in no game directory and end otherwise than through the end sequence:
+// "moralfix: <what>: <why> (status N)".
+void WriteAnswerFailureLine(uint8_t status, std::string_view what, std::string_view why);
+
+// DOS's run-time error for a heap that has no room left.
+inline constexpr uint8_t HeapExhaustedCode = 203;
+
+// From here on an allocation that cannot be had (a limit on the process's
+// memory) ends the program as run-time error 203, with its error line and
+// its line, through the end sequence; a little of the heap is set aside for
+// those lines.
+void TakeOverHeapExhaustion();
+
 // Ends the program with an exit status through the end sequence.
 [[noreturn]] void Halt(uint8_t status);
 

@@ -37,7 +37,8 @@ bool Peek(TextFile& f, char& c, Place where) {
     if (f.AtFileEnd) return false;
     CheckBreak();
     std::size_t got = 0;
-    CheckFile(Host::Vfs->ReadAt(f.Handle, f.FilePosition, f.Buffer, TextFile::BufferSize, got), where, "read", f.Name);
+    CheckFile(Host::Vfs->ReadAt(f.Handle, f.FilePosition, f.Buffer.get(), TextFile::BufferSize, got), where, "read",
+              f.Name);
     f.FilePosition += static_cast<int64_t>(got);
     f.Pos = 0;
     f.End = got;
@@ -56,7 +57,7 @@ bool PeekText(TextFile& f, char& c, Place where) { return Peek(f, c, where) && c
 void Flush(TextFile& f, Place where) {
   if (f.End == 0) return;
   std::size_t put = 0;
-  CheckFile(Host::Vfs->WriteAt(f.Handle, f.FilePosition, f.Buffer, f.End, put), where, "write", f.Name);
+  CheckFile(Host::Vfs->WriteAt(f.Handle, f.FilePosition, f.Buffer.get(), f.End, put), where, "write", f.Name);
   f.FilePosition += static_cast<int64_t>(put);
   if (put != f.End) FailFile(DosError::DiskWriteError, where, "write", f.Name, "the disk is full");
   f.End = 0;
@@ -66,6 +67,7 @@ void Flush(TextFile& f, Place where) {
 void PrepareOpen(TextFile& f, Place where) {
   if (!f.Assigned) FailFile(DosError::FileNotAssigned, where, "open", f.Name, "no name was given to the file");
   if (f.State != TextFile::Mode::Closed) Close(f, where);
+  if (f.Buffer == nullptr) f.Buffer = std::make_unique_for_overwrite<char[]>(TextFile::BufferSize);
   f.Pos = f.End = 0;
   f.FilePosition = 0;
   f.AtFileEnd = false;
@@ -147,20 +149,20 @@ void SkipLine(TextFile& f, Place where) {
   char c;
   while (PeekText(f, c, where)) {
     // The rest of the block in one step, up to its first CR or 26.
-    const char* from = f.Buffer + f.Pos;
+    const char* from = f.Buffer.get() + f.Pos;
     std::size_t left = f.End - f.Pos;
     const char* cr = static_cast<const char*>(std::memchr(from, CR, left));
     const char* end = static_cast<const char*>(
         std::memchr(from, EndOfText, cr != nullptr ? static_cast<std::size_t>(cr - from) : left));
     if (end != nullptr) {
-      f.Pos = static_cast<std::size_t>(end - f.Buffer);  // the text ends here
+      f.Pos = static_cast<std::size_t>(end - f.Buffer.get());  // the text ends here
       return;
     }
     if (cr == nullptr) {
       f.Pos = f.End;
       continue;
     }
-    f.Pos = static_cast<std::size_t>(cr - f.Buffer) + 1;
+    f.Pos = static_cast<std::size_t>(cr - f.Buffer.get()) + 1;
     if (PeekText(f, c, where) && c == LF) ++f.Pos;
     return;
   }
@@ -200,7 +202,7 @@ void Write(TextFile& f, std::string_view text, Place where) {
   while (!text.empty()) {
     std::size_t room = TextFile::BufferSize - f.End;
     std::size_t n = text.size() < room ? text.size() : room;
-    std::memcpy(f.Buffer + f.End, text.data(), n);
+    std::memcpy(f.Buffer.get() + f.End, text.data(), n);
     f.End += n;
     text.remove_prefix(n);
     if (f.End == TextFile::BufferSize) Flush(f, where);

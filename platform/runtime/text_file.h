@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include "platform/runtime/place.h"
+#include <memory>
 #include <string_view>
+
+#include "platform/runtime/place.h"
 
 #include "platform/runtime/files.h"
 #include "platform/runtime/short_string.h"
@@ -19,9 +21,11 @@ struct TextFile {
   // Input: bytes read from the file and not yet taken. Output: bytes not yet
   // written out. Read in blocks of 64 KiB, with a look at the break before
   // each: a long line or a long run of blanks costs its size at the disk's
-  // speed, and a break ends it within a second.
+  // speed, and a break ends it within a second. The buffer is on the heap,
+  // made at the first open, so that a routine with a text file takes no
+  // more than a few hundred bytes of the stack.
   static constexpr std::size_t BufferSize = 64 * 1024;
-  char Buffer[BufferSize];
+  std::unique_ptr<char[]> Buffer;
   std::size_t Pos = 0;
   std::size_t End = 0;
   int64_t FilePosition = 0;  // where the next host read or write goes

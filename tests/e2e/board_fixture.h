@@ -31,6 +31,13 @@ constexpr unsigned SysopGroup = 40004;
 
 inline bool Root() { return geteuid() == 0; }
 
+// A umask for the length of a test's runs: the runs inherit it.
+struct Umask {
+  mode_t Saved;
+  explicit Umask(mode_t mask) : Saved(umask(mask)) {}
+  ~Umask() { umask(Saved); }
+};
+
 inline struct stat StatOf(const fs::path& path) {
   struct stat st {};
   lstat(path.c_str(), &st);

@@ -13,13 +13,6 @@ namespace {
 
 using namespace board;
 
-// A umask for the length of a test's runs: the runs inherit it.
-struct Umask {
-  mode_t Saved;
-  explicit Umask(mode_t mask) : Saved(umask(mask)) {}
-  ~Umask() { umask(Saved); }
-};
-
 // PLANETS.VT kept on another disk behind a link, in the old format: the
 // link stays, and the file it leads to is converted and fixed.
 TEST(BoardLinks, AGameFileBehindALinkIsReplacedAtItsTarget) {

@@ -319,9 +319,9 @@ TEST(BoardFaults, EachNewStepThatFailsEndsWithItsCodeOrIsLetPass) {
       {"setresuid", EAGAIN, 5, "work as the owner of the game directory: "},
       {"flock", EIO, 162, "lock the game directory: "},
       {"fchown", EPERM, 0, ""},  // the group and the bits are still given
-      // ALLIES.DAT is made first: its new file is made its owner's alone, and
-      // its name is looked at as a link may be.
-      {"fchmod", EIO, 162, "create ALLIES.TMP to replace ALLIES.DAT: "},
+      // ALLIES.DAT is made first: its new file is given its mode, and its
+      // name is looked at as a link may be.
+      {"fchmod", EIO, 162, "replace ALLIES.DAT with ALLIES.TMP: "},
       {"fstatat", EIO, 162, "search the directory for ALLIES.DAT: "},
   };
   for (const Case& c : cases) {

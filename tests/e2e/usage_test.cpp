@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -138,13 +139,16 @@ TEST_P(OwnOption, EndsItsLinesAsTheHostDoes) {
   }
 }
 
-// A write that fails ends with its code and says nothing more; the directory
-// stays as it was.
-void ExpectAFailedWrite(const OwnOptionCase& c, const RunOptions& options) {
+// A write that fails ends with its code and the line that says so, alone:
+// no run-time error line, which belongs to a run, and no game directory,
+// since none was entered; the directory stays as it was.
+void ExpectAFailedWrite(const OwnOptionCase& c, const RunOptions& options, int status = 101) {
   TempDir dir;
   RunResult r = RunProgram(MoralfixPath, {c.Arg}, dir.Path, options);
-  EXPECT_EQ(r.Status, 101);
-  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(r.Status, status);
+  const std::string line = std::string("moralfix: write the ") + (c.Version ? "version" : "help text") +
+                           ": [^\n]+ \\(status " + std::to_string(status) + "\\)\n";
+  EXPECT_TRUE(std::regex_match(r.Err, std::regex(line))) << r.Err;
   EXPECT_EQ(dir.Names(), "");
 }
 
@@ -166,11 +170,7 @@ TEST_P(OwnOption, AClosedStandardOutputEndsAsItEndsARun) {
   LayOutGameDirectory(game, true);
   int runStatus = RunProgram(MoralfixPath, {}, game.Path, closed).Status;
   EXPECT_EQ(runStatus, WindowsPrograms() ? 6 : 101);
-  TempDir dir;
-  RunResult r = RunProgram(MoralfixPath, {GetParam().Arg}, dir.Path, closed);
-  EXPECT_EQ(r.Status, runStatus);
-  EXPECT_EQ(r.Err, "");
-  EXPECT_EQ(dir.Names(), "");
+  ExpectAFailedWrite(GetParam(), closed, runStatus);
 }
 
 // A run waits for another run's lock on the game directory (flock, on

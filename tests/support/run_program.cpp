@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -148,13 +149,28 @@ ReachableCopies Copies;
 
 }  // namespace
 
-void ExecProgram(const std::string& program, const std::vector<std::string>& args) {
+bool RunByAnother(const std::string& program) { return !Runner(program).empty(); }
+
+void ExecProgram(const std::string& program, const std::vector<std::string>& args,
+                 const std::vector<int>& ignoredSignals, int64_t addressSpaceLimit) {
+  // The test process may itself have been started with some ignored (under
+  // nohup, in the background): the program gets them as a terminal's job
+  // does, unless the test asks otherwise.
+  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXCPU, SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGPWR})
+    std::signal(signal, SIG_DFL);
+  for (int signal : ignoredSignals) std::signal(signal, SIG_IGN);
   std::vector<std::string> words = Runner(program);
   words.push_back(program);
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  // The last step before the program, since the limit holds the child too:
+  // nothing is allocated between it and the exec.
+  if (addressSpaceLimit > 0) {
+    rlimit limit{static_cast<rlim_t>(addressSpaceLimit), static_cast<rlim_t>(addressSpaceLimit)};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) ChildFails(124, "cannot limit the address space");
+  }
   execvp(argv[0], argv.data());
   ChildFails(127, "cannot start " + words[0]);
 }
@@ -259,13 +275,32 @@ RunResult RunOnce(const std::string& program, const std::vector<std::string>& ar
       if (chdir(dirName.c_str()) != 0)
         ChildFails(120, "user " + std::to_string(options.Uid) + " cannot enter " + dirName);
     }
-    if (options.FileSizeLimit > 0) {
-      rlimit limit{static_cast<rlim_t>(options.FileSizeLimit), static_cast<rlim_t>(options.FileSizeLimit)};
-      signal(SIGXFSZ, SIG_IGN);  // ignored across the exec
+    if (options.FileSizeLimit) {
+      rlimit limit{static_cast<rlim_t>(*options.FileSizeLimit), static_cast<rlim_t>(*options.FileSizeLimit)};
+      signal(SIGXFSZ, options.KeepFileSizeSignal ? SIG_DFL : SIG_IGN);  // as it is across the exec
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) ChildFails(124, "cannot limit the size of files");
     }
+    if (options.StackLimit > 0) {
+      if (RunByAnother(started)) {
+        setenv("QEMU_STACK_SIZE", std::to_string(options.StackLimit).c_str(), 1);
+      } else {
+        rlimit limit{static_cast<rlim_t>(options.StackLimit), static_cast<rlim_t>(options.StackLimit)};
+        if (setrlimit(RLIMIT_STACK, &limit) != 0) ChildFails(124, "cannot limit the stack");
+      }
+    }
+    if (options.CpuSecondsLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(options.CpuSecondsLimit), static_cast<rlim_t>(options.CpuSecondsLimit + 5)};
+      if (setrlimit(RLIMIT_CPU, &limit) != 0) ChildFails(124, "cannot limit the CPU time");
+    }
+    if (options.OpenFileLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(options.OpenFileLimit), static_cast<rlim_t>(options.OpenFileLimit)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) ChildFails(125, "cannot limit the open files");
+    }
     setsid();  // no controlling terminal: the speaker stays silent
-    ExecProgram(started, args);
+    // Only the three streams, whatever the test runner left open: a limit
+    // of open files holds the program alike under every runner.
+    close_range(3, ~0U, 0);
+    ExecProgram(started, args, options.IgnoredSignals, options.AddressSpaceLimit);
   }
   close(outPipe[1]);
   close(errPipe[1]);
@@ -295,6 +330,7 @@ RunResult RunOnce(const std::string& program, const std::vector<std::string>& ar
       kill(pid, options.Signal);
       signalled = true;
       signalledAt = std::chrono::steady_clock::now();
+      if (options.AfterSignal) options.AfterSignal();
       continue;
     }
     if (n == 0 && !killed && since(start) >= options.KillAfterMs) {

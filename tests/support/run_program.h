@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,17 +53,45 @@ struct RunOptions {
   // A bound on the run: killed (SIGKILL, status 137) when it has not ended
   // this many milliseconds after its start (0: no bound).
   int KillAfterMs = 0;
-  // The largest file the program may write (RLIMIT_FSIZE), in bytes (0: no
-  // limit); a write past it fails (EFBIG) instead of raising SIGXFSZ.
-  int64_t FileSizeLimit = 0;
+  // The largest file the program may write (RLIMIT_FSIZE), in bytes (none:
+  // no limit); a write past it fails (EFBIG) instead of raising SIGXFSZ, which
+  // the program starts with ignored, unless KeepFileSizeSignal leaves it at
+  // the system's default (the program's own handling under test).
+  std::optional<int64_t> FileSizeLimit;
+  bool KeepFileSizeSignal = false;
+  // Limits set in the child before the program starts (0: the test's own):
+  // the stack (RLIMIT_STACK; for a program run by an emulator, the guest's
+  // stack as qemu takes it, QEMU_STACK_SIZE, since the emulator needs a
+  // stack of its own), the address space (RLIMIT_AS) and the CPU time
+  // (RLIMIT_CPU: SIGXCPU at that many seconds, SIGKILL 5 s later).
+  int64_t StackLimit = 0;
+  int64_t AddressSpaceLimit = 0;
+  int CpuSecondsLimit = 0;
+  // Signals the program starts with ignored (as nohup leaves SIGHUP, and a
+  // shell without job control SIGINT for a background job); every signal
+  // that ends a run as a break starts at the system's default otherwise,
+  // whatever the test process inherited.
+  std::vector<int> IgnoredSignals;
+  // Called once the signal above is sent (to let go of a lock the run waits
+  // for, say).
+  std::function<void()> AfterSignal;
+  // The most files the program may have open at once (RLIMIT_NOFILE; 0: the
+  // tests' own limit).
+  int OpenFileLimit = 0;
 };
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::filesystem::path& workingDir, const RunOptions& options = {});
 
 // In a child process: becomes the program with the arguments, a Windows
-// program through the runner.
-[[noreturn]] void ExecProgram(const std::string& program, const std::vector<std::string>& args);
+// program through the runner; every signal that ends a run as a break at
+// the system's default, but those given, which are ignored; the address
+// space limited (RLIMIT_AS, bytes) at the last moment when one is given.
+[[noreturn]] void ExecProgram(const std::string& program, const std::vector<std::string>& args,
+                              const std::vector<int>& ignoredSignals = {}, int64_t addressSpaceLimit = 0);
+// True when the program runs through a runner or an emulator (wine, qemu),
+// whose own process takes the limits that RunOptions sets.
+bool RunByAnother(const std::string& program);
 // The program's own full path as it sees it: a Windows program under wine
 // finds the root of the file system as drive Z:.
 std::string ProgramPathAsSeen(const std::string& program);

@@ -1,21 +1,32 @@
 // fault-run: moralfix with one host call made to fail, or the process killed
-// at that call, for the fault tests. Every system call of the host layer goes
-// through the host's table of named rows (platform/host/linux/host_calls.h,
+// at that call, or the world changed before it, or a read or write given a
+// partial result, for the fault tests. Every system call of the host layer
+// goes through the host's table of named rows (platform/host/linux/host_calls.h,
 // platform/host/win32/host_calls.h); this program puts the counting wrapper
 // of support/host_faults.h around each.
 //
-//   fault-run STATEFILE fail|kill|run|count N [--call ROW] [--errno E] [--command CMD] [--lock-wait MS]
+//   fault-run STATEFILE fail|kill|run|short|zero|eintr|count N [--call ROW] [--errno E] [--command CMD]
+//             [--then N2 CMD2] [--hardlinks-unguarded] [--trace FILE] [--lock-wait MS]
 //             [--clock H:M:S.HH] [the command line of moralfix: -C DIR, --check, --help, door switches]
 //
 // With --call, only the calls of that row count, and the Nth of them is hit;
-// run runs the shell command CMD there, before the call goes on;
+// run runs the shell command CMD there, before the call goes on, in the
+// run's working directory, with the row in FAULT_CALL_ROW and the name the
+// call is about in FAULT_CALL_NAME (FAULT_CALL_NAME2: a rename's second);
+// --then runs CMD2 before call N2 too, counted as N is; short makes the Nth
+// read or write with half the bytes asked (one at least), zero has the Nth
+// write put nothing and return 0, eintr fails the Nth read or write with
+// EINTR before it is made (only reads and writes count for these three);
 // --errno gives the error a failed call reports (EIO, or on Windows
-// ERROR_IO_DEVICE, when not given); --lock-wait sets how long the run waits
-// for the game directory's lock; --clock stops the clock at that time of day
-// (on 24 December 2026), for a run's random draw. STATEFILE receives, as the run goes, the
-// calls made row by row, whether the fault fired and the row it hit; it is
-// shared memory (a mapping of the file), so it holds even when the process
-// is killed.
+// ERROR_IO_DEVICE, when not given); --hardlinks-unguarded answers the
+// kernel's guard of hard links as off (fs.protected_hardlinks=0); --trace
+// writes each call to FILE as it is made, one a line: its number, its row
+// and the names it is about, tab-separated; --lock-wait sets how long the
+// run waits for the game directory's lock; --clock stops the clock at that
+// time of day (on 24 December 2026), for a run's random draw. STATEFILE
+// receives, as the run goes, the calls made row by row, whether the fault
+// fired and the row it hit; it is shared memory (a mapping of the file), so
+// it holds even when the process is killed.
 #ifdef _WIN32
 #include "platform/host/win32/command_tail.h"
 #include "platform/host/win32/host_calls.h"
@@ -88,27 +99,43 @@ DosDateTime ReadStoppedClock() { return StoppedClock; }
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
-                 "usage: fault-run STATEFILE fail|kill|run|count N [--call ROW] [--command CMD] [switches...]\n");
+                 "usage: fault-run STATEFILE fail|kill|run|short|zero|eintr|count N [--call ROW] [--command CMD] "
+                 "[--then N2 CMD2] [switches...]\n");
     return 64;
   }
   FaultState* state = MapState(argv[1]);
   if (state == nullptr) return 65;
-  FaultAction action = std::strcmp(argv[2], "fail") == 0   ? FaultAction::Fail
-                       : std::strcmp(argv[2], "kill") == 0 ? FaultAction::Kill
-                       : std::strcmp(argv[2], "run") == 0  ? FaultAction::Run
-                                                           : FaultAction::Count;
-  unsigned long target = std::strtoul(argv[3], nullptr, 10);
+  FaultPlan plan;
+  struct {
+    const char* Word;
+    FaultAction Action;
+  } const actions[] = {{"fail", FaultAction::Fail},   {"kill", FaultAction::Kill}, {"run", FaultAction::Run},
+                       {"short", FaultAction::Short}, {"zero", FaultAction::Zero}, {"eintr", FaultAction::Eintr}};
+  for (const auto& a : actions)
+    if (std::strcmp(argv[2], a.Word) == 0) plan.Action = a.Action;
+  plan.Target = std::strtoul(argv[3], nullptr, 10);
+  plan.Command = "true";
   int next = 4;
-  const char* only = nullptr;
-  int error = DefaultFaultError;
-  const char* command = "true";
-  for (; next + 1 < argc; next += 2) {
-    if (std::strcmp(argv[next], "--call") == 0) only = argv[next + 1];
-    else if (std::strcmp(argv[next], "--errno") == 0) error = std::atoi(argv[next + 1]);
-    else if (std::strcmp(argv[next], "--command") == 0) command = argv[next + 1];
-    else if (std::strcmp(argv[next], "--lock-wait") == 0)
+  for (; next < argc; next += 2) {
+    std::string_view word = argv[next];
+    if (word == "--hardlinks-unguarded") {
+      plan.HardlinksUnguarded = true;
+      --next;
+      continue;
+    }
+    if (next + 1 >= argc) break;
+    if (word == "--call") plan.Only = argv[next + 1];
+    else if (word == "--errno") plan.Error = std::atoi(argv[next + 1]);
+    else if (word == "--command") plan.Command = argv[next + 1];
+    else if (word == "--trace") plan.TracePath = argv[next + 1];
+    else if (word == "--then") {
+      if (next + 2 >= argc) return 64;
+      plan.ThenTarget = std::strtoul(argv[next + 1], nullptr, 10);
+      plan.ThenCommand = argv[next + 2];
+      ++next;
+    } else if (word == "--lock-wait")
       LockWaitMilliseconds = static_cast<uint32_t>(std::strtoul(argv[next + 1], nullptr, 10));
-    else if (std::strcmp(argv[next], "--clock") == 0) {
+    else if (word == "--clock") {
       unsigned h = 0, m = 0, sec = 0, hh = 0;
       if (std::sscanf(argv[next + 1], "%u:%u:%u.%u", &h, &m, &sec, &hh) != 4) return 64;
       StoppedClock = {2026,
@@ -128,7 +155,7 @@ int main(int argc, char** argv) {
   std::vector<char*> args{argv[0]};
   for (int i = next; i < argc; ++i) args.push_back(argv[i]);
   args.push_back(nullptr);
-  InstallFaults(*state, action, target, only, error, command);
+  InstallFaults(*state, plan);
 #ifdef _WIN32
   OwnWords = next;
   CountedCommandLine = Host::Sys.GetCommandLineA.Call;

@@ -64,7 +64,7 @@ HostResult LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
   int fd = DirectoryHandle >= 0 ? DirectoryHandle : Sys.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   DirectoryHandle = -1;
   if (fd < 0) return DosErrorFromHost(errno, HostOp::Other);
-  for (uint32_t waited = 0;; waited += StepMilliseconds) {
+  for (uint32_t waited = 0;;) {
     if (Sys.flock(fd, LOCK_EX | LOCK_NB) == 0) {
       locked = true;
       return 0;
@@ -77,11 +77,22 @@ HostResult LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
     }
     if (waited >= waitMilliseconds) {
       Sys.close(fd);
-      // A door launcher's shared lock keeps a run out while a node plays.
+      // A door launcher's shared lock keeps a run out while a node plays;
+      // a call that was cut short till the end of the wait says so instead.
+      if (err == EINTR)
+        return Failure(DosError::AccessDenied, DosErrorFromHost(err, HostOp::Other).Reason() + " (tried for " +
+                                                   WaitText(waitMilliseconds) + ")");
       return Failure(DosError::AccessDenied, "another run or a node has held it for " + WaitText(waitMilliseconds));
+    }
+    // An interrupted call is tried again at once, a millisecond of the
+    // wait gone, so that calls cut short again and again still end it.
+    if (err == EINTR) {
+      ++waited;
+      continue;
     }
     timespec step{0, static_cast<long>(StepMilliseconds) * 1000000L};
     Sys.nanosleep(&step, nullptr);
+    waited += StepMilliseconds;
   }
   Sys.close(fd);
   return 0;

@@ -15,6 +15,7 @@
 #include "platform/host/host_common.h"
 #include "platform/host/native.h"
 #include "platform/host/linux/host_calls.h"
+#include "platform/host/linux/host_retry.h"
 
 namespace Host {
 
@@ -25,9 +26,8 @@ void OnBreak(int) { BreakFlag = 1; }
 HostResult WriteAll(int fd, const char* bytes, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
-    ssize_t n = Sys.write(fd, bytes + done, count - done);
+    ssize_t n = Retried([&] { return Sys.write(fd, bytes + done, count - done); });
     if (n < 0) {
-      if (errno == EINTR) continue;
       // A closed stream has a stand-in that takes no writes.
       if (errno == EBADF)
         return Failure(DosError::DiskWriteError, fd == 1 ? "standard output is closed" : "the stream is closed");
@@ -135,23 +135,50 @@ std::string ProgramPath(const char* argv0) {
   return argv0 != nullptr ? argv0 : "";
 }
 
+namespace {
+
+// The signals that end a run as a break: Ctrl-C and a closed terminal,
+// and what a job-control tool, a scheduler or a limit sends to end a job
+// (kill, timeout, systemd, a CPU-time limit, a batch system's warning, a
+// UPS's power-fail notice). Every other signal keeps the system's action:
+// SIGKILL and SIGSTOP cannot be caught, SIGQUIT asks for a core.
+constexpr int BreakSignals[] = {SIGINT,    SIGHUP,  SIGTERM, SIGXCPU, SIGALRM,
+                                SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGPWR};
+
+// A hangup or an interrupt that the starter ignored (nohup, a background
+// job of a shell without job control) stays ignored, as POSIX has it; a
+// termination is a break whatever the starter did.
+bool KeptIgnored(int signal) {
+  if (signal != SIGINT && signal != SIGHUP) return false;
+  struct sigaction inherited = {};
+  return Sys.sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN;
+}
+
+void Ignore(int signal) {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  Sys.sigaction(signal, &ignore, nullptr);
+}
+
+}  // namespace
+
 void InstallBreakHandlers() {
   struct sigaction action = {};
   action.sa_handler = OnBreak;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  Sys.sigaction(SIGINT, &action, nullptr);
-  Sys.sigaction(SIGTERM, &action, nullptr);
-  Sys.sigaction(SIGHUP, &action, nullptr);
+  for (int signal : BreakSignals)
+    if (!KeptIgnored(signal)) Sys.sigaction(signal, &action, nullptr);
   IgnoreBrokenPipe();
 }
 
-// A closed pipe is a failed console write, not the end of the process.
+// A closed pipe is a failed console write, not the end of the process; so
+// is a write past the file-size limit (EFBIG): the run ends with 101, its
+// line and no temporary file left, where SIGXFSZ would kill it.
 void IgnoreBrokenPipe() {
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  Sys.sigaction(SIGPIPE, &ignore, nullptr);
+  Ignore(SIGPIPE);
+  Ignore(SIGXFSZ);
 }
 
 void ExitProcess(uint8_t status) {

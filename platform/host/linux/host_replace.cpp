@@ -181,18 +181,17 @@ HostResult CreateReplacement(std::string_view newName, std::string_view oldName,
     if (newPath != p.NewName) code.About(newPath);
     return code;
   }
-  // Read and write for its owner alone, whatever the umask: a run's own
-  // leftover is never read-only, and a half-written file is no one else's
-  // to read; its bits are the old file's once it is complete.
-  int fd = Sys.openat(dir, p.NewName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return NotMadeBeside(errno, target, newPath);
+  // Read and write for its owner alone from its first instant, whatever
+  // the umask: a run's own leftover is never read-only, and a half-written
+  // file is no one else's to read; its bits are the old file's once it is
+  // complete.
+  mode_t mask = Sys.umask(S_IRWXG | S_IRWXO);
+  int fd = Sys.openat(dir, p.NewName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  int err = errno;
+  Sys.umask(mask);
+  if (fd < 0) return NotMadeBeside(err, target, newPath);
   p.Fd = fd;
   p.NewPath = std::move(newPath);
-  if (Sys.fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
-    HostResult code = Failed(HostOp::Other);
-    Abandon(p);
-    return code;
-  }
   std::erase_if(Replacements, [](const Pending& q) { return q.Fd < 0 && q.NewPath.empty(); });
   Replacements.push_back(std::move(p));
   handle = fd;
