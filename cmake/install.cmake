@@ -27,35 +27,43 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "set the morale of every planet of a Vanto
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-  # A flat folder a sysop unpacks next to the game: the program, the README
-  # and the manual page as text, both with DOS line ends.
+  # A flat folder a sysop unpacks next to the game: the program, the README,
+  # the copyright notice and the manual page as text, all with DOS line ends.
   install(TARGETS moralfix RUNTIME DESTINATION .)
   set(windows_texts ${CMAKE_BINARY_DIR}/windows)
   # The formatters run on the build machine, also when cross-compiling.
   find_program(MANDOC_EXECUTABLE mandoc NO_CMAKE_FIND_ROOT_PATH)
   find_program(GROFF_EXECUTABLE groff NO_CMAKE_FIND_ROOT_PATH)
-  set(windows_text_files ${windows_texts}/README.txt)
+  set(windows_text_files ${windows_texts}/README.txt ${windows_texts}/COPYRIGHT.txt)
   if(MANDOC_EXECUTABLE OR GROFF_EXECUTABLE)
-    list(APPEND windows_text_files ${windows_texts}/moralfix.txt)
+    list(APPEND windows_text_files ${windows_texts}/moralfix.txt ${windows_texts}/moralfix-files.txt)
   else()
-    message(WARNING "Neither mandoc nor groff found: the package goes without the manual page")
+    message(WARNING "Neither mandoc nor groff found: the package goes without the manual pages")
   endif()
   add_custom_command(
     OUTPUT ${windows_text_files}
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DOUTPUT_DIR=${windows_texts}
             -DMANDOC=${MANDOC_EXECUTABLE} -DGROFF=${GROFF_EXECUTABLE}
             -P ${CMAKE_SOURCE_DIR}/man/windows_texts.cmake
-    DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/man/moralfix.1
+    DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/COPYRIGHT ${CMAKE_SOURCE_DIR}/man/moralfix.1
+            ${CMAKE_SOURCE_DIR}/man/moralfix-files.5
             ${CMAKE_SOURCE_DIR}/man/windows_texts.cmake
-    COMMENT "Writing README.txt and the manual page as text")
+    COMMENT "Writing README.txt, COPYRIGHT.txt and the manual pages as text")
   add_custom_target(windows_texts ALL DEPENDS ${windows_text_files})
   install(FILES ${windows_text_files} DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME moralfix-${PROJECT_VERSION}-win64)
+  # Stamped with the commit's time and written in a fixed order, as the
+  # Linux packages are, with its SHA256SUMS beside it.
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/package_generators.cmake)
+  set(CPACK_MORALFIX_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/repack_archive.cmake
+    ${CMAKE_SOURCE_DIR}/packaging/checksums.cmake)
 else()
   install(TARGETS moralfix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES man/moralfix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES man/moralfix-files.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
   # systemd's template service and timer for a nightly run in a game
   # directory, with the service naming the program where the install put it.
   install(CODE "set(MORALFIX_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
@@ -82,6 +90,10 @@ the Vantorra door game, as a native program: run in the game's directory,
 it sets the morale of every planet in PLANETS.VT to 100, after converting
 old user and planet files and reading the game's settings and star map,
 as the DOS program did.")
+  # What systemd is told at install, removal and purge (packaging/debian).
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/debian/postinst
+    ${CMAKE_SOURCE_DIR}/packaging/debian/prerm ${CMAKE_SOURCE_DIR}/packaging/debian/postrm)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   # Depends as dpkg-shlibdeps computes it from the program's libraries.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # Debian keeps its manual pages compressed; the page is compressed in the

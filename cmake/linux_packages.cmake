@@ -25,14 +25,20 @@ endif()
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/package_generators.cmake)
 set(CPACK_MORALFIX_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 set(CPACK_MORALFIX_TARBALL_NAME moralfix-${PROJECT_VERSION}-linux-${MORALFIX_TARBALL_ARCHITECTURE})
-# Every package built goes into SHA256SUMS beside it.
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/checksums.cmake)
+# The tarball is written again in a fixed order, then every package built
+# goes into SHA256SUMS beside it.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/repack_archive.cmake
+  ${CMAKE_SOURCE_DIR}/packaging/checksums.cmake)
 
 # moralfix-VERSION-1.ARCH.rpm, for /usr and nowhere else: the service names
 # /usr/bin/moralfix.
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_ARCHITECTURE ${MORALFIX_RPM_ARCHITECTURE})
+# What systemd is told at install, erase and upgrade (packaging/rpm).
+set(CPACK_RPM_POST_INSTALL_SCRIPT_FILE ${CMAKE_SOURCE_DIR}/packaging/rpm/post.sh)
+set(CPACK_RPM_PRE_UNINSTALL_SCRIPT_FILE ${CMAKE_SOURCE_DIR}/packaging/rpm/preun.sh)
+set(CPACK_RPM_POST_UNINSTALL_SCRIPT_FILE ${CMAKE_SOURCE_DIR}/packaging/rpm/postun.sh)
 # (CPack makes every package relocatable unless told otherwise.)
 set(CPACK_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
@@ -49,10 +55,17 @@ set(CPACK_RPM_USER_FILELIST "%license /usr/share/doc/moralfix/COPYRIGHT" "%doc /
 # The package owns its files and its documentation folder, and none of the
 # folders that the system's own packages (filesystem, systemd, man) own.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/lib/systemd /usr/lib/systemd/system /usr/share/man
-  /usr/share/man/man1)
+  /usr/share/man/man1 /usr/share/man/man5)
 # No /usr/lib/.build-id links: they lead a debugger from the program to its
 # debugging information, which no package carries (the program is
 # stripped), so they would only be files of the package's in a folder of
 # the system's, with nothing behind them.
 # The Packager tag is rpm's packager macro (CPack has no setting of its own).
-set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none\n%define packager ${MORALFIX_PACKAGE_MAINTAINER}")
+# The build time is SOURCE_DATE_EPOCH's (packaging/source_date_epoch.cmake),
+# every file's time no later than it, and the build host a fixed name, as
+# Fedora's reproducible builds set them: the same RPM from any machine.
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none
+%define packager ${MORALFIX_PACKAGE_MAINTAINER}
+%define _buildhost reproducible
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1")

@@ -1,7 +1,9 @@
 # Read by CPack for each generator it runs (CPACK_PROJECT_CONFIG_FILE): what
 # the tarball and the RPM do differently from the Debian package, whose
-# settings CPackConfig.cmake holds.
+# settings CPackConfig.cmake holds; and for every package, the Windows ZIP
+# too, the time it is stamped with.
 set(packaging "${CPACK_MORALFIX_SOURCE_DIR}/packaging")
+include("${packaging}/source_date_epoch.cmake")
 if(CPACK_GENERATOR STREQUAL "TGZ")
   # Staged as an install in /usr/local, so that the service names
   # /usr/local/bin/moralfix; packaging/tarball/add_to_package.cmake moves

@@ -13,10 +13,10 @@ if [[ "${1:-}" == "--tests" ]]; then
   # needs for the Debian package (dpkg-shlibdeps finds its dependencies, file
   # its programs), lintian to check that package, rpm to build, install and
   # remove the RPM and rpmlint to check it, systemd for systemd-analyze,
-  # which checks the packages' units (it needs no running systemd), and unzip
-  # for the ZIP of a Windows build.
+  # which checks the packages' units (it needs no running systemd), zip to
+  # write the ZIP of a Windows build in a fixed order and unzip to check it.
   packages+=(libgtest-dev clang libclang-rt-14-dev clang-format mandoc man-db dpkg-dev file lintian rpm rpmlint systemd
-    unzip)
+    unzip zip)
 fi
 packages+=("$@")
 

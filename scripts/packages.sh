@@ -41,7 +41,7 @@ for arch in "${architectures[@]}"; do
   [[ -f $dir/CMakeCache.txt ]] && toolchain=()
   cmake -S . -B "$dir" -DBUILD_TESTING=OFF "${toolchain[@]}" >/dev/null
   cmake --build "$dir" -j "$(nproc)" >/dev/null
-  (cd "$dir" && cpack -G "DEB;TGZ;RPM" -B "$out" >cpack.log 2>&1) || {
+  (cd "$dir" && cpack -G "DEB;RPM;TGZ" -B "$out" >cpack.log 2>&1) || {
     cat "$dir/cpack.log" >&2
     exit 1
   }

@@ -120,6 +120,9 @@ begin "windows"
 scripts/test-windows.sh
 begin "arm"
 scripts/test-arm.sh
+# The x86-64 packages and the ZIP, built twice from two copies: the same bytes.
+begin "reproducible"
+bash tests/package/reproducible_test.sh
 for entry in "${beside[@]}"; do
   begin "${entry%%:*}"
   status=0

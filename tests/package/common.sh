@@ -4,7 +4,7 @@
 set -euo pipefail
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap '[[ -n ${MORALFIX_KEEP_SCRATCH:-} ]] || rm -rf "$scratch"' EXIT
 
 skip() {
   echo "skipped: $*"
@@ -90,6 +90,20 @@ check_example_run() {
   local morale
   morale=$(od -An -v -tu1 -w256 "$scratch/packaged/PLANETS.VT" | awk '{ print $6 }' | sort -u)
   expect_same "morale of every planet" 100 "$morale"
+}
+
+# check_man_pages MANDIR: man finds moralfix(1) and moralfix-files(5) in
+# MANDIR, as after an install there (man moralfix, man 5 moralfix-files),
+# and renders each.
+check_man_pages() {
+  command -v man >/dev/null || return 0
+  local page
+  for page in "1 moralfix" "5 moralfix-files"; do
+    # shellcheck disable=SC2086 # (section and name, two words)
+    MANPATH=$1 man -w $page >/dev/null 2>&1 || fail "man ${page% *} ${page#* } finds no page in $1"
+    # shellcheck disable=SC2086
+    MANPATH=$1 MANWIDTH=80 man $page 2>/dev/null | grep -q . || fail "man ${page% *} ${page#* } shows nothing from $1"
+  done
 }
 
 # stripped_program STRIP PROGRAM: the program built as the packages carry

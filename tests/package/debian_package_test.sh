@@ -43,7 +43,9 @@ drwxr-xr-x root/root ./usr/share/lintian/overrides/
 -rw-r--r-- root/root ./usr/share/lintian/overrides/moralfix
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
--rw-r--r-- root/root ./usr/share/man/man1/moralfix.1.gz" \
+-rw-r--r-- root/root ./usr/share/man/man1/moralfix.1.gz
+drwxr-xr-x root/root ./usr/share/man/man5/
+-rw-r--r-- root/root ./usr/share/man/man5/moralfix-files.5.gz" \
   "$(dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }')"
 
 echo "== dpkg-deb -I $(basename "$deb")"
@@ -94,6 +96,9 @@ compressed() { # compressed PACKAGED SOURCE
   expect_same "time stamp in the compressed ${1#"$root"}" " 00 00 00 00" "$(od -An -tx1 -j4 -N4 "$1")"
 }
 compressed "$root/usr/share/man/man1/moralfix.1.gz" "$source_dir/man/moralfix.1"
+compressed "$root/usr/share/man/man5/moralfix-files.5.gz" "$source_dir/man/moralfix-files.5"
+# man finds both pages where the package puts them.
+check_man_pages "$root/usr/share/man"
 compressed "$root/usr/share/doc/moralfix/changelog.gz" "$source_dir/packaging/debian/changelog"
 compressed "$root/usr/share/doc/moralfix/README.md.gz" "$source_dir/README.md"
 cmp -s "$root/usr/share/doc/moralfix/copyright" "$source_dir/packaging/debian/copyright" ||

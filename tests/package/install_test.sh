@@ -22,7 +22,9 @@ expected='./bin
 ./share
 ./share/man
 ./share/man/man1
-./share/man/man1/moralfix.1'
+./share/man/man1/moralfix.1
+./share/man/man5
+./share/man/man5/moralfix-files.5'
 
 # The program built, without its debugging information and symbols.
 "$strip" -o "$scratch/stripped" "$program" || fail "$strip could not strip $program"
@@ -36,6 +38,9 @@ check_tree() {
   cmp -s "$scratch/stripped" "$root/bin/moralfix" || fail "$root/bin/moralfix is not the program built, stripped"
   file -b "$root/bin/moralfix" | grep -q ', stripped' || fail "file does not find $root/bin/moralfix stripped"
   cmp -s "$page" "$root/share/man/man1/moralfix.1" || fail "$root/share/man/man1/moralfix.1 is not the manual page"
+  cmp -s "${page%/*}/moralfix-files.5" "$root/share/man/man5/moralfix-files.5" ||
+    fail "$root/share/man/man5/moralfix-files.5 is not man/moralfix-files.5"
+  check_man_pages "$root/share/man"
   cmp -s "$units/moralfix@.timer" "$root/lib/systemd/system/moralfix@.timer" ||
     fail "$root/lib/systemd/system/moralfix@.timer is not packaging/systemd/moralfix@.timer"
   # The service is packaging/systemd's with the program's path in it.

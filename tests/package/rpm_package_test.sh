@@ -45,7 +45,8 @@ expect_same "files of the package (mode, owner, flags, name)" "-rwxr-xr-x root/r
 drwxr-xr-x root/root  /usr/share/doc/moralfix
 -rw-r--r-- root/root dl /usr/share/doc/moralfix/COPYRIGHT
 -rw-r--r-- root/root d /usr/share/doc/moralfix/README.md
--rw-r--r-- root/root d /usr/share/man/man1/moralfix.1.gz" "$files"
+-rw-r--r-- root/root d /usr/share/man/man1/moralfix.1.gz
+-rw-r--r-- root/root d /usr/share/man/man5/moralfix-files.5.gz" "$files"
 
 # rpmlint finds nothing but what packaging/rpm/rpmlintrc accepts, and every
 # filter there still matches (else rpmlint says unused-rpmlintrc-filter).
@@ -79,8 +80,10 @@ fi
 root=$scratch/root
 ignore=()
 [[ -n ${runner[*]} ]] && ignore=(--ignorearch)
+# (--noscripts: rpm runs the scriptlets inside the root, which has no
+# shell; removal_test.sh runs them on a scratch root.)
 rpm --root "$root" --initdb || fail "rpm could not make a database in the scratch root"
-rpm --root "$root" -i --nodeps "${ignore[@]}" "$package" >"$scratch/rpm.log" 2>&1 ||
+rpm --root "$root" -i --nodeps --noscripts "${ignore[@]}" "$package" >"$scratch/rpm.log" 2>&1 ||
   fail "rpm -i: $(cat "$scratch/rpm.log")"
 listed=$(rpm -qp --qf '[%{FILENAMES}\n]' "$package")
 while read -r path; do
@@ -93,6 +96,9 @@ gzip -dc "$root/usr/share/man/man1/moralfix.1.gz" | cmp -s - "$source_dir/man/mo
   fail "the installed manual page is not man/moralfix.1"
 expect_same "time stamp in the compressed manual page" " 00 00 00 00" \
   "$(od -An -tx1 -j4 -N4 "$root/usr/share/man/man1/moralfix.1.gz")"
+gzip -dc "$root/usr/share/man/man5/moralfix-files.5.gz" | cmp -s - "$source_dir/man/moralfix-files.5" ||
+  fail "the installed moralfix-files(5) is not man/moralfix-files.5"
+check_man_pages "$root/usr/share/man"
 cmp -s "$root/usr/share/doc/moralfix/COPYRIGHT" "$source_dir/packaging/COPYRIGHT" ||
   fail "the installed COPYRIGHT is not packaging/COPYRIGHT"
 cmp -s "$root/usr/share/doc/moralfix/README.md" "$source_dir/README.md" || fail "the installed README.md is not README.md"
@@ -103,7 +109,7 @@ done
 check_example_run "$root/usr/bin/moralfix" "$program" "${runner[@]}"
 
 # rpm -e takes every file of the list away again, and the folder it owns.
-rpm --root "$root" -e moralfix >"$scratch/rpm.log" 2>&1 || fail "rpm -e: $(cat "$scratch/rpm.log")"
+rpm --root "$root" -e --noscripts moralfix >"$scratch/rpm.log" 2>&1 || fail "rpm -e: $(cat "$scratch/rpm.log")"
 while read -r path; do
   [[ -e $root$path || -L $root$path ]] && fail "rpm -e left $path"
 done <<<"$listed"

@@ -16,8 +16,12 @@ source "$(dirname "$0")/common.sh"
 mode=$1
 
 need systemd-analyze systemd-escape man
+# Instances named as the docs make them, with systemd-escape --path: the
+# docs' game directory, and one with a space and dashes.
 instance=$(systemd-escape --path /srv/bbs/doors/vantorra)
-units=("moralfix@$instance.service" "moralfix@$instance.timer")
+other=$(systemd-escape --path "/srv/bbs/my doors/vantorra-2")
+expect_same "instance of a path with a space and dashes" 'srv-bbs-my\x20doors-vantorra\x2d2' "$other"
+units=("moralfix@$instance.service" "moralfix@$instance.timer" "moralfix@$other.service" "moralfix@$other.timer")
 
 # verify WHAT ARGUMENT...: systemd-analyze verify finds nothing to say.
 verify() {
@@ -92,9 +96,11 @@ case $mode in
     need rpm rpmbuild
     cpack_package RPM "$cpack" "$build" "moralfix-$version-1.$arch.rpm"
     root=$scratch/root
-    # (--ignorearch: a cross build's RPM is for another machine than this.)
+    # (--ignorearch: a cross build's RPM is for another machine than this;
+    # --noscripts: its scriptlets would run inside the root, which has no
+    # shell.)
     rpm --root "$root" --initdb || fail "rpm could not make a database in the scratch root"
-    rpm --root "$root" -i --nodeps --ignorearch "$package" >"$scratch/rpm.log" 2>&1 ||
+    rpm --root "$root" -i --nodeps --ignorearch --noscripts "$package" >"$scratch/rpm.log" 2>&1 ||
       fail "rpm -i: $(cat "$scratch/rpm.log")"
     verify_in_root "of the RPM" "$root" /usr
     ;;
@@ -108,13 +114,19 @@ case $mode in
     cpack_package TGZ "$cpack" "$build" "$name.tar.gz"
     tar -xzf "$package" -C "$scratch"
     # run_section SECTION ROOT: INSTALL's commands under that heading (its
-    # indented install, mkdir, cp, printf and rm lines) run in the unpacked
-    # folder, with every absolute path they name under ROOT.
+    # indented install, mkdir, cp, printf, rm, export and systemctl lines)
+    # run in the unpacked folder, with every absolute path they name under
+    # ROOT; systemctl's with --root=ROOT, where enable starts nothing (no
+    # --now) and the timers are not stopped, nor systemd reloaded, for no
+    # systemd runs there.
     run_section() {
       local commands
       commands=$(awk -v section="$1" '/^-+$/ { here = (previous == section) } { previous = $0 }
-          here && /^    (install|mkdir|cp|printf|rm) /' "$scratch/$name/INSTALL" |
-        sed -e 's| /| "$root"/|g' -e 's|>/|>"$root"/|g')
+          here && /^    (install|mkdir|cp|printf|rm|export|systemctl) /' "$scratch/$name/INSTALL" |
+        sed -e '/^    systemctl /!{ s| /| "$root"/|g; s|>/|>"$root"/|g; }' -e '/^    export /s|=/|="$root"/|' \
+          -e 's|^    systemctl daemon-reload$|    : systemctl daemon-reload|' \
+          -e "s|^    systemctl stop 'moralfix@\\*.timer' && systemctl disable |    systemctl --root=\"\$root\" disable |" \
+          -e 's|^    systemctl enable --now |    systemctl --root="$root" enable |')
       [[ -n $commands ]] || fail "INSTALL has no commands under \"$1\""
       echo "== $1, under a scratch root:"
       echo "$commands"
@@ -130,6 +142,8 @@ case $mode in
     }
     run_section "In /usr/local" "$scratch/local"
     verify_in_root "in /usr/local" "$scratch/local" /usr/local
+    expect_same "the timer INSTALL enables" "$scratch/local/etc/systemd/system/timers.target.wants/moralfix@srv-bbs-doors-vantorra.timer" \
+      "$(find "$scratch/local/etc" -name 'moralfix@*')"
     left_in "$scratch/local"
     # The drop-in points the service at the program in /opt: verify looks
     # for it there, and the service's own /usr/local/bin/moralfix is not in

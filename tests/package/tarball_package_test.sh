@@ -26,7 +26,8 @@ check_sums
 
 echo "== tar -tvzf $name.tar.gz"
 tar -tvzf "$package"
-expect_same "files of the tarball (mode, owner, name)" "-rw-r--r-- root/root $name/COPYRIGHT
+expect_same "files of the tarball (mode, owner, name)" "drwxr-xr-x root/root $name/
+-rw-r--r-- root/root $name/COPYRIGHT
 -rw-r--r-- root/root $name/INSTALL
 -rw-r--r-- root/root $name/README.md
 drwxr-xr-x root/root $name/bin/
@@ -39,7 +40,9 @@ drwxr-xr-x root/root $name/lib/systemd/system/
 drwxr-xr-x root/root $name/share/
 drwxr-xr-x root/root $name/share/man/
 drwxr-xr-x root/root $name/share/man/man1/
--rw-r--r-- root/root $name/share/man/man1/moralfix.1" \
+-rw-r--r-- root/root $name/share/man/man1/moralfix.1
+drwxr-xr-x root/root $name/share/man/man5/
+-rw-r--r-- root/root $name/share/man/man5/moralfix-files.5" \
   "$(tar -tvzf "$package" | awk '{ print $1, $2, $6 }' | LC_ALL=C sort -k3)"
 
 mkdir "$scratch/unpacked"
@@ -53,6 +56,8 @@ same_file() { # same_file PACKED SOURCE
   cmp -s "$top/$1" "$source_dir/$2" || fail "the tarball's $1 is not $2"
 }
 same_file share/man/man1/moralfix.1 man/moralfix.1
+same_file share/man/man5/moralfix-files.5 man/moralfix-files.5
+check_man_pages "$top/share/man"
 same_file README.md README.md
 same_file COPYRIGHT packaging/COPYRIGHT
 same_file lib/systemd/system/moralfix@.timer packaging/systemd/moralfix@.timer

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the ZIP of a Windows build and checks that it holds the program,
-# the README and the manual page as plain text with DOS line ends.
-#   windows_package_test.sh CPACK BUILD_DIR VERSION
+# and the README, the copyright notice and both manual pages as plain text
+# with DOS line ends, and that its SHA256SUMS stands beside it.
+#   windows_package_test.sh CPACK BUILD_DIR VERSION SOURCE_DIR
 source "$(dirname "$0")/common.sh"
 cpack=$1
 build=$2
 version=$3
+source_dir=$4
 need unzip
 
 "$cpack" --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
@@ -18,13 +20,22 @@ zip=$scratch/out/$name.zip
 echo "== unzip -l $name.zip"
 unzip -l "$zip"
 unzip -q "$zip" -d "$scratch/unpacked"
-expect_same "files of the package" "./$name/README.txt
+expect_same "files of the package" "./$name/COPYRIGHT.txt
+./$name/README.txt
+./$name/moralfix-files.txt
 ./$name/moralfix.exe
 ./$name/moralfix.txt" "$(cd "$scratch/unpacked" && find . -type f | LC_ALL=C sort)"
 
-manual=$scratch/unpacked/$name/moralfix.txt
-expect_same "heading of the manual page" "MORALFIX(1)" "$(head -n 1 "$manual" | awk '{ print $1 }')"
-for text in README.txt moralfix.txt; do
+# Its checksum beside it, in sha256sum's form.
+(cd "$scratch/out" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the ZIP"
+expect_same "packages listed in SHA256SUMS" "$name.zip" "$(cut -c 67- "$scratch/out/SHA256SUMS")"
+
+for page in "moralfix.txt MORALFIX(1)" "moralfix-files.txt MORALFIX-FILES(5)"; do
+  expect_same "heading of ${page% *}" "${page#* }" "$(head -n 1 "$scratch/unpacked/$name/${page% *}" | awk '{ print $1 }')"
+done
+tr -d '\r' <"$scratch/unpacked/$name/COPYRIGHT.txt" | cmp -s - "$source_dir/packaging/COPYRIGHT" ||
+  fail "COPYRIGHT.txt is not packaging/COPYRIGHT"
+for text in README.txt COPYRIGHT.txt moralfix.txt moralfix-files.txt; do
   file=$scratch/unpacked/$name/$text
   # Every line ends in CR LF, and no overstrike (a backspace) is left.
   bare=$(tr -d '\r' <"$file" | wc -l)
