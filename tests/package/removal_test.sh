@@ -76,8 +76,10 @@ case $kind in
     build_package "$cpack" "$build" "$version" "$arch"
     mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
     touch "$root/var/lib/dpkg/status"
+    # The scratch root holds no other package: the libraries that a build
+    # linked dynamically (the sanitizers') depends on are not there to be had.
     dpkg_root() {
-      dpkg --root="$root" --force-script-chrootless --force-architecture --log=/dev/null "$@" >>"$scratch/dpkg.log" 2>&1 ||
+      dpkg --root="$root" --force-script-chrootless --force-architecture --force-depends --log=/dev/null "$@" >>"$scratch/dpkg.log" 2>&1 ||
         fail "dpkg $*: $(cat "$scratch/dpkg.log")"
     }
     dpkg_root -i "$deb"
