@@ -33,9 +33,32 @@ stage="setup"
 started=$SECONDS
 stage_started=$SECONDS
 passed=()
+# The processor time (user and system) of the commands this script has
+# waited for, in tenths of a second: a stage's share of it says what the
+# stage costs whatever else the machine is doing.
+cpu_tenths() {
+  # Fields 16 and 17 of the script's own stat line, after its command name
+  # (in parentheses): its children's user and system time, in clock ticks.
+  local stat
+  stat=$(</proc/$$/stat)
+  read -ra fields <<<"${stat##*) }"
+  echo $(((fields[13] + fields[14]) * 10 / ticks))
+}
+ticks=$(getconf CLK_TCK)
+stage_cpu=$(cpu_tenths)
+# A stage run beside the others (stage_of) gives its own time, which it
+# measured itself, in own_seconds.
+own_seconds=
 close_stage() {
   passed+=("$stage")
-  echo "== $stage passed in $((SECONDS - stage_started)) s"
+  local cpu=$(($(cpu_tenths) - stage_cpu))
+  if [[ -n $own_seconds ]]; then
+    echo "== $stage passed in $own_seconds s, beside the stages after it (the wait for it $((SECONDS - stage_started)) s;" \
+      "processor time $((cpu / 10)) s)"
+    own_seconds=
+  else
+    echo "== $stage passed in $((SECONDS - stage_started)) s (processor time $((cpu / 10)) s)"
+  fi
 }
 finish() {
   local status=$?
@@ -52,6 +75,7 @@ begin() {
   [[ $stage == setup ]] || close_stage
   stage=$1
   stage_started=$SECONDS
+  stage_cpu=$(cpu_tenths)
   echo
   echo "== $stage: starting"
 }
@@ -78,15 +102,19 @@ fi
 begin "formatting"
 scripts/check-format.sh
 begin "gcc"
+# Every fault sweep runs here, over every call; the other builds run those
+# where they can differ (tests/README.md says which and why).
 CXX=g++ build build-test-gcc
 # clang's build is the sanitizers' one: its warnings are errors there, and
 # its programs run every test (the suite that starts them is built without
-# the sanitizers, which would only slow it). The fuzz programs are built in
-# it too, from the same modules, instrumented for libFuzzer as fuzzing
-# needs them.
+# the sanitizers, which would only slow it), the fault sweeps that run on
+# into a failing path's code: a killed process runs none, so the kill sweep
+# is the g++ build's alone. The fuzz programs are configured in it too, from
+# the same modules, instrumented for libFuzzer as fuzzing needs them, and
+# built when they run (scripts/fuzz.sh).
 ctest_args=(-LE target-independent)
 begin "clang-sanitizers"
-CXX=clang++ build build-test-sanitize -DMORALFIX_SANITIZE=ON -DMORALFIX_FUZZ=ON
+MORALFIX_FAULT_SWEEPS=fail,short,world CXX=clang++ build build-test-sanitize -DMORALFIX_SANITIZE=ON -DMORALFIX_FUZZ=ON
 # The sanitizers' programs are linked dynamically: clang's static program,
 # as a sysop builds it, is built and checked installed and packaged (its
 # strip) in a build of its own.
@@ -95,15 +123,21 @@ CXX=clang++ cmake -S . -B build-test-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DM
 cmake --build build-test-clang -j "$jobs" --target moralfix
 ctest --test-dir build-test-clang --output-on-failure --no-tests=error -R '^(Install|DebianPackage)\.'
 # With cores to spare, the fuzzers run beside the Windows and ARM stages,
-# their output kept in a log; their stage comes last, waits for them and
-# shows the log (so its time is that of the wait). On a few cores they would
-# only slow the others, and have their turn.
+# their output kept in a log and their own time in a file beside it; their
+# stage comes last, waits for them, shows the log and gives that time. On a
+# few cores they would only slow the others, and have their turn.
 beside=()
 stage_of() {
   local name=$1
   shift
   if ((jobs >= 8)); then
-    "$@" >"build-test-gcc/$name.log" 2>&1 &
+    (
+      began=$SECONDS
+      status=0
+      "$@" || status=$?
+      echo $((SECONDS - began)) >"build-test-gcc/$name.seconds"
+      exit $status
+    ) >"build-test-gcc/$name.log" 2>&1 &
     beside+=("$name:$!")
   else
     begin "$name"
@@ -126,4 +160,5 @@ for entry in "${beside[@]}"; do
   wait "${entry##*:}" || status=$?
   cat "build-test-gcc/${entry%%:*}.log"
   ((status == 0))
+  own_seconds=$(<"build-test-gcc/${entry%%:*}.seconds")
 done
