@@ -4,14 +4,16 @@
 # with it, the fault runs failing and killing every host call in turn; every
 # program and test built with clang (its warnings as errors too) under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and every test run again
-# on it; the fuzz programs, built with it, for a while, side by side; the
-# Windows programs cross-built and the suite run on them under wine; the ARM
-# programs (arm64, armhf) cross-built, their unit and package tests run
-# under qemu, and the g++ build's end-to-end suite run on them. On 8 cores
-# or more, the fuzzers run beside the Windows and ARM stages. The
-# checks that are the same in every build (the layers, the manual page, the
-# systemd units) run in the g++ build alone. Each stage says when it starts
-# and how long it took; the last line says whether all passed, or which
+# on it but the kill sweeps; the fuzz programs, built with it, for a while,
+# side by side; the Windows programs cross-built and the suite run on them
+# under wine; the ARM programs (arm64, armhf) cross-built, their unit and
+# package tests run under qemu, and the g++ build's end-to-end suite run on
+# them, its fault sweeps over the call sites (tests/README.md says which
+# build runs which sweep). On 8 cores or more, the fuzzers run beside the
+# Windows and ARM stages. The checks that are the same in every build (the
+# layers, the manual page, the systemd units) run in the g++ build alone.
+# Each stage says when it starts and how long it took, and the processor
+# time of its commands; the last line says whether all passed, or which
 # stage failed.
 #
 # With --quick, for everyday work: the g++ build alone (in build-quick/) and
