@@ -39,24 +39,26 @@ passed=()
 # waited for, in tenths of a second: a stage's share of it says what the
 # stage costs whatever else the machine is doing.
 cpu_tenths() {
-  # Fields 16 and 17 of the script's own stat line, after its command name
-  # (in parentheses): its children's user and system time, in clock ticks.
+  # Fields 16 and 17 of a process's stat line (this script's, or the one
+  # given), after its command name (in parentheses): its children's user
+  # and system time, in clock ticks.
   local stat
-  stat=$(</proc/$$/stat)
+  stat=$(</proc/"${1:-$$}"/stat)
   read -ra fields <<<"${stat##*) }"
   echo $(((fields[13] + fields[14]) * 10 / ticks))
 }
 ticks=$(getconf CLK_TCK)
 stage_cpu=$(cpu_tenths)
-# A stage run beside the others (stage_of) gives its own time, which it
-# measured itself, in own_seconds.
+# A stage run beside the others (stage_of) gives its own time and processor
+# time, which it measured itself, in own_seconds and own_cpu.
 own_seconds=
+own_cpu=
 close_stage() {
   passed+=("$stage")
   local cpu=$(($(cpu_tenths) - stage_cpu))
   if [[ -n $own_seconds ]]; then
-    echo "== $stage passed in $own_seconds s, beside the stages after it (the wait for it $((SECONDS - stage_started)) s;" \
-      "processor time $((cpu / 10)) s)"
+    echo "== $stage passed in $own_seconds s, beside the stages after it (processor time $((own_cpu / 10)) s;" \
+      "the wait for it $((SECONDS - stage_started)) s)"
     own_seconds=
   else
     echo "== $stage passed in $((SECONDS - stage_started)) s (processor time $((cpu / 10)) s)"
@@ -125,22 +127,32 @@ CXX=clang++ cmake -S . -B build-test-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DM
 cmake --build build-test-clang -j "$jobs" --target moralfix
 ctest --test-dir build-test-clang --output-on-failure --no-tests=error -R '^(Install|DebianPackage)\.'
 # With cores to spare, the fuzzers run beside the Windows and ARM stages,
-# their output kept in a log and their own time in a file beside it; their
-# stage comes last, waits for them, shows the log and gives that time. On a
-# few cores they would only slow the others, and have their turn.
+# their output kept in a log; their stage comes last, waits for them, shows
+# the log and gives their own time. They are started by a subshell that
+# ends at once, so that this script is not their parent (their processor
+# time would count towards the stage during which they end), and they
+# write their status, time and processor time to a file of their own when
+# they end. On a few cores they would only slow the others, and have their
+# turn.
 beside=()
 stage_of() {
   local name=$1
   shift
   if ((jobs >= 8)); then
-    (
-      began=$SECONDS
-      status=0
-      "$@" || status=$?
-      echo $((SECONDS - began)) >"build-test-gcc/$name.seconds"
-      exit $status
-    ) >"build-test-gcc/$name.log" 2>&1 &
-    beside+=("$name:$!")
+    local result=build-test-gcc/$name.result pid
+    rm -f "$result"
+    pid=$(
+      (
+        job=$BASHPID
+        began=$SECONDS
+        status=0
+        "$@" || status=$?
+        echo "$status $((SECONDS - began)) $(cpu_tenths "$job")" >"$result.new"
+        mv "$result.new" "$result"
+      ) >"build-test-gcc/$name.log" 2>&1 </dev/null &
+      echo $!
+    )
+    beside+=("$name:$pid")
   else
     begin "$name"
     "$@"
@@ -157,10 +169,13 @@ scripts/test-windows.sh
 begin "arm"
 scripts/test-arm.sh
 for entry in "${beside[@]}"; do
-  begin "${entry%%:*}"
-  status=0
-  wait "${entry##*:}" || status=$?
-  cat "build-test-gcc/${entry%%:*}.log"
+  name=${entry%%:*}
+  begin "$name"
+  # Until its file is there, or it has ended without one.
+  while [[ ! -e build-test-gcc/$name.result ]] && kill -0 "${entry##*:}" 2>/dev/null; do sleep 1; done
+  cat "build-test-gcc/$name.log"
+  status=1
+  [[ -e build-test-gcc/$name.result ]] && read -r status own_seconds own_cpu <"build-test-gcc/$name.result"
+  ((status == 0)) || own_seconds=
   ((status == 0))
-  own_seconds=$(<"build-test-gcc/${entry%%:*}.seconds")
 done
