@@ -10,6 +10,9 @@ endif()
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${MORALFIX_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-# Not our code: its warnings are not ours to fix.
-target_compile_options(gtest PRIVATE -w)
-target_compile_options(gtest_main PRIVATE -w)
+# Not our code: its warnings are not ours to fix, and nobody steps through
+# it in a debugger. Built lightly optimised and without debugging
+# information, it builds in half the time, and the tests it runs take no
+# longer: their time goes to the code under test.
+target_compile_options(gtest PRIVATE -w -O1 -g0)
+target_compile_options(gtest_main PRIVATE -w -O1 -g0)

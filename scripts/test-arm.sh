@@ -3,12 +3,12 @@
 # (build-arm64/, build-armhf/), warnings as errors, runs their unit tests,
 # the install test and the Debian package test under qemu-user, and runs
 # the end-to-end suite of a build of this machine against the ARM programs,
-# each program it starts under qemu: on armhf, the most unlike this machine, with the fault runs
-# failing and killing every host call in turn; on arm64, after a test that
-# its programs make this machine's host calls one by one, failing and
-# killing every call site (each call outside the record loops, and the first
-# and last pass of each loop). Installs the Debian packages that are missing
-# with scripts/deps.sh.
+# each program it starts under qemu: after a test that their programs make
+# this machine's host calls one by one, its fault sweeps fail, kill at and
+# change the world around every call site (each call outside the record
+# loops, and the first and last pass of each loop), not every call, which
+# the build of this machine does (tests/README.md says why nothing is lost).
+# Installs the Debian packages that are missing with scripts/deps.sh.
 #   MORALFIX_HARNESS_BUILD: the build of this machine whose end-to-end suite
 #   runs (default: build-arm-harness/, built here)
 set -euo pipefail
@@ -25,10 +25,10 @@ if [[ -z $harness ]]; then
   cmake --build "$harness" -j "$jobs" --target e2e_tests
 fi
 
-# target:arch:emulator:processor:fault calls
-for target in aarch64-linux-gnu:arm64:qemu-aarch64-static:cortex-a53:sites \
-  arm-linux-gnueabihf:armhf:qemu-arm-static:cortex-a7:all; do
-  IFS=: read -r toolchain arch qemu cpu calls <<<"$target"
+# target:arch:emulator:processor
+for target in aarch64-linux-gnu:arm64:qemu-aarch64-static:cortex-a53 \
+  arm-linux-gnueabihf:armhf:qemu-arm-static:cortex-a7; do
+  IFS=: read -r toolchain arch qemu cpu <<<"$target"
   echo "== $arch ($toolchain), under qemu"
   cmake -S . -B "build-$arch" -DCMAKE_TOOLCHAIN_FILE="cmake/$toolchain.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMORALFIX_WERROR=ON -DMORALFIX_E2E_TESTS=OFF >/dev/null
@@ -49,9 +49,9 @@ for target in aarch64-linux-gnu:arm64:qemu-aarch64-static:cortex-a53:sites \
   done
   ((failed == 0))
   ctest --test-dir "build-$arch" --output-on-failure --no-tests=error -j "$jobs" -LE "target-independent|unit" </dev/null
-  echo "== $arch: the end-to-end suite of $harness, fault calls: $calls"
+  echo "== $arch: the end-to-end suite of $harness, its fault sweeps over the call sites"
   MORALFIX_PATH=$root/build-$arch/moralfix STARTUP_STATE_PATH=$root/build-$arch/startup-state \
     FAULT_RUN_PATH=$root/build-$arch/tests/fault-run MORALFIX_TEST_EMULATOR="$qemu -cpu $cpu" \
-    MORALFIX_FAULT_CALLS=$calls \
+    MORALFIX_FAULT_CALLS=sites \
     ctest --test-dir "$harness" --output-on-failure --no-tests=error -j "$jobs" -L e2e </dev/null
 done

@@ -34,6 +34,14 @@ constexpr const char* WindowsCallsInTurn =
     "every Windows call in turn takes some 30000 wine processes, of which wine fails to start one now and then; "
     "MORALFIX_WINDOWS_FAULT_RUNS=1 runs them";
 
+// A sweep of a kind that this build leaves to another (MORALFIX_FAULT_SWEEPS,
+// as scripts/test.sh sets it for each build; tests/README.md says which
+// build runs which) skips, naming it.
+std::string LeftOut(const char* kind) {
+  return std::string("MORALFIX_FAULT_SWEEPS=") + std::getenv("MORALFIX_FAULT_SWEEPS") + " leaves the " + kind +
+         " sweeps to another build";
+}
+
 // The DOS code of a failed disk operation of each kind.
 int ExpectedCode(const std::string& kind) {
   static const std::map<std::string, int> codes = {{"pread", 161}, {"getdents64", 161}, {"pwrite", 160}, {"write", 160},
@@ -108,20 +116,52 @@ struct FaultedRun {
 };
 
 // With a row named, only that row's calls count towards n.
-FaultedRun RunFaulted(const TempDir& dir, const char* mode, unsigned long n, const std::string& row = "") {
+FaultedRun RunFaulted(const TempDir& dir, const char* mode, unsigned long n, const std::string& row = "",
+                      const std::string& faultRun = FaultRunPath) {
   LayOldGame(dir);
   std::filesystem::path statePath = dir / "fault.state";
   FaultedRun run;
   std::vector<std::string> args{statePath.string(), mode, std::to_string(n)};
   if (!row.empty()) args.insert(args.end(), {"--call", row});
-  run.Result = RunProgram(FaultRunPath, args, dir.Path);
+  run.Result = RunProgram(faultRun, args, dir.Path);
   run.State = ReadState(statePath);
   std::filesystem::remove(statePath);
   run.Where = std::string(mode) + " at call " + std::to_string(n) + " (" + run.State.Kind + ")";
   return run;
 }
 
+// The game's files, every byte of them, and the names in its directory.
+std::string Files(const TempDir& dir) {
+  std::string files;
+  for (const char* name : {"USERS.VT", "PLANETS.VT", "ALLIES.DAT", "VANTORRA.CFG", "UPDATE.VT", "MAP-A.VT"})
+    files += std::string(name) + (dir.Exists(name) ? "=" + dir.Read(name) : " missing") + "\n";
+  return files + dir.Names();
+}
+
+// The programs of another machine (the ARM builds', under qemu), whose calls
+// are this machine's one by one (HostCallTable below): a run failed or
+// killed at call n ends there as the same run of this machine's fault-run
+// does, with its status, its output (where each names its own directory)
+// and the game's files.
+void ExpectAsOnThisMachine(const TempDir& dir, const FaultedRun& run, const char* mode, unsigned long n) {
+  if (FaultRunPath == FAULT_RUN_PATH || WindowsPrograms()) return;
+  auto lines = [](const FaultedRun& r, const TempDir& d) {
+    std::string text =
+        "status " + std::to_string(r.Result.Status) + "\nout:\n" + r.Result.Out + "err:\n" + r.Result.Err;
+    const std::string path = d.Path.string();
+    for (std::size_t at = text.find(path); at != std::string::npos; at = text.find(path, at))
+      text.replace(at, path.size(), "GAME");
+    return text;
+  };
+  TempDir here;
+  FaultedRun native = RunFaulted(here, mode, n, "", FAULT_RUN_PATH);
+  EXPECT_EQ(lines(run, dir), lines(native, here)) << run.Where << ": unlike the run of this machine's fault-run";
+  EXPECT_TRUE(Files(dir) == Files(here)) << run.Where << ": the game's files differ from those of the run of this "
+                                         << "machine's fault-run";
+}
+
 TEST_P(EveryHostCall, FailedInTurnIsReportedAndLosesNothing) {
+  if (!FaultSweepSelected("fail")) GTEST_SKIP() << LeftOut("fail");
   if (!FaultRunOfTheirHost()) GTEST_SKIP() << NoFaultRun;
   if (SkipWindowsCallsInTurn()) GTEST_SKIP() << WindowsCallsInTurn;
   const Reference& ref = CleanResult();
@@ -129,12 +169,14 @@ TEST_P(EveryHostCall, FailedInTurnIsReportedAndLosesNothing) {
   CallsInTurn turn(GetParam(), FaultAction::Fail, [] { return CountRun(FaultRunPath, Game::Old); });
   for (unsigned long n = turn.First();; n = turn.Next(n)) {
     TempDir dir;
-    auto [r, state, where] = RunFaulted(dir, "fail", n);
+    FaultedRun run = RunFaulted(dir, "fail", n);
+    auto& [r, state, where] = run;
     if (!state.Fired) {
       EXPECT_EQ(r.Status, 0) << where << r.Err;
       calls = state.Calls;
       break;
     }
+    ExpectAsOnThisMachine(dir, run, "fail", n);
     ExpectNothingLostOrTorn(dir, where);
     // Only a run killed outright may leave a new file of a replacement.
     for (const char* temp : {"USERS.TMP", "PLANETS.TMP", "ALLIES.TMP"})
@@ -157,17 +199,20 @@ TEST_P(EveryHostCall, FailedInTurnIsReportedAndLosesNothing) {
 }
 
 TEST_P(EveryHostCall, KilledAtInTurnLosesNothing) {
+  if (!FaultSweepSelected("kill")) GTEST_SKIP() << LeftOut("kill");
   if (!FaultRunOfTheirHost()) GTEST_SKIP() << NoFaultRun;
   if (SkipWindowsCallsInTurn()) GTEST_SKIP() << WindowsCallsInTurn;
   CleanResult();
   CallsInTurn turn(GetParam(), FaultAction::Kill, [] { return CountRun(FaultRunPath, Game::Old); });
   for (unsigned long n = turn.First();; n = turn.Next(n)) {
     TempDir dir;
-    auto [r, state, where] = RunFaulted(dir, "kill", n);
+    FaultedRun run = RunFaulted(dir, "kill", n);
+    auto& [r, state, where] = run;
     if (!state.Fired) {
       EXPECT_EQ(r.Status, 0) << r.Err;
       break;
     }
+    ExpectAsOnThisMachine(dir, run, "kill", n);
     EXPECT_EQ(r.Status, 128 + SIGKILL) << where;
     ExpectNothingLostOrTorn(dir, where);
     ExpectACleanRunFinishesTheWork(dir, where);
@@ -183,6 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Shards, EveryHostCall, ::testing::Range(0, Shards));
 class EveryLinkCall : public ::testing::TestWithParam<int> {};
 
 TEST_P(EveryLinkCall, FailedInTurnIsReportedAndLeavesTheLinks) {
+  if (!FaultSweepSelected("fail")) GTEST_SKIP() << LeftOut("fail");
   if (WindowsPrograms()) GTEST_SKIP() << "links are a Linux matter here";
   const Reference& ref = CleanResult();
   bool ended = false;
@@ -224,14 +270,8 @@ INSTANTIATE_TEST_SUITE_P(Shards, EveryLinkCall, ::testing::Range(0, Shards));
 // a look ends, and the game's files are as they were, every byte of them.
 class EveryLookCall : public ::testing::TestWithParam<int> {};
 
-std::string Files(const TempDir& dir) {
-  std::string files;
-  for (const char* name : {"USERS.VT", "PLANETS.VT", "ALLIES.DAT", "VANTORRA.CFG", "UPDATE.VT", "MAP-A.VT"})
-    files += std::string(name) + (dir.Exists(name) ? "=" + dir.Read(name) : " missing") + "\n";
-  return files + dir.Names();
-}
-
 TEST_P(EveryLookCall, FailedInTurnEndsWithItsStatusAndLeavesNothing) {
+  if (!FaultSweepSelected("fail")) GTEST_SKIP() << LeftOut("fail");
   if (WindowsPrograms()) GTEST_SKIP() << "fault-run swaps the calls of the Linux host layer";
   TempDir reference;
   LayOldGame(reference);
@@ -336,6 +376,7 @@ TEST(HostCallTable, ARowFailedByNameEndsTheRunAsItsFailureMeans) {
 // the program. Every call of a help or version line failed in turn: it ends
 // with 0 or with the failed call's code, and makes no file.
 TEST(OwnOptionsFaults, EveryCallOfHelpAndVersionFailedInTurn) {
+  if (!FaultSweepSelected("fail")) GTEST_SKIP() << LeftOut("fail");
   if (!FaultRunOfTheirHost()) GTEST_SKIP() << NoFaultRun;
   TempDir game;
   LayOldGame(game);
@@ -373,6 +414,7 @@ TEST(OwnOptionsFaults, EveryCallOfHelpAndVersionFailedInTurn) {
 // touching nothing; any other ends as its failure means, or not at all, in
 // DIR. The calls after it are those of a run started in DIR (EveryHostCall).
 TEST(OwnOptionsFaults, EveryCallUpToEnteringTheDirectoryFailedInTurn) {
+  if (!FaultSweepSelected("fail")) GTEST_SKIP() << LeftOut("fail");
   if (!FaultRunOfTheirHost()) GTEST_SKIP() << NoFaultRun;
   const Reference& ref = CleanResult();
   const std::string enterRow = WindowsPrograms() ? "SetCurrentDirectoryW" : "chdir";
