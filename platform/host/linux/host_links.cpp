@@ -201,14 +201,16 @@ HostResult Resolve(const DosPath& name, Resolved& out, bool afresh) {
           return failed;
         }
         if (!S_ISLNK(st.st_mode)) {
-          // Swapped since the look: walked again.
+          // Swapped since the look: walked again, as a link's step counts,
+          // so that a name swapped back and forth cannot hold the run.
           Sys.close(fd);
+          ++links;
           todo.push_back(std::move(step));
           continue;
         }
       }
       std::string text;
-      code = links == MaxLinks ? Failure(DosError::PathNotFound, "too many levels of links")
+      code = links >= MaxLinks ? Failure(DosError::PathNotFound, "too many levels of links")
                                : LinkText(fd, st, path, step.Own && links == 0, text);
       Sys.close(fd);
       if (code != 0) return code;
