@@ -2,10 +2,9 @@
 // alliance file created when missing and loaded, the configuration read.
 #pragma once
 
-#include <string_view>
-
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/runtime/short_string.h"
 

@@ -5,9 +5,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/runtime/place.h"
-
 #include "platform/runtime/files.h"
+#include "platform/runtime/place.h"
 #include "platform/runtime/short_string.h"
 
 inline constexpr char EndOfText = 26;
