@@ -78,7 +78,7 @@ void TryEveryMap(ShortString<8>& mapName) {
   for (char letter = 'A'; letter <= 'H'; ++letter) {
     std::string map = MapLetterName(letter);
     Host::Handle handle = -1;
-    if (HostResult code = Host::Vfs->OpenFile(map, false, handle); code != 0) {
+    if (HostResult code = Host::Vfs->OpenFile(map, Host::Access::Read, handle); code != 0) {
       std::string what = "open " + map;
       const std::string& hostFile = code.File();
       if (!hostFile.empty() && hostFile != map) what += " (" + hostFile + ")";

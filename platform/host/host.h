@@ -64,6 +64,12 @@ namespace Host {
 
 using Handle = int;
 
+// How an existing file is opened: for reading; for reading and writing; or
+// for reading alone, refused as an open for writing would refuse it (the
+// look's, which writes nothing: an open for writing would make overlayfs
+// copy the file up, and break a Windows share's oplocks).
+enum class Access : uint8_t { Read, Write, Probe };
+
 // The game's files whose group and others' permission bits a file that the
 // program creates takes, the first that is there (the game's data module
 // names them); a host without such bits ignores them.
@@ -77,8 +83,8 @@ extern const std::string_view LineEnd;
 // the table below and the back ends' declarations (platform/host/native.h)
 // are made, so that neither can lack a row.
 #define MORALFIX_HOST_SERVICES(X)                                                                                  \
-  /* Opens an existing file; forWriting also refuses a read-only file with 5. */                                   \
-  X(HostResult, OpenFile, (std::string_view dosName, bool forWriting, Handle& handle))                             \
+  /* Opens an existing file; for writing (or a probe) it also refuses a read-only file with 5. */                  \
+  X(HostResult, OpenFile, (std::string_view dosName, Access access, Handle & handle))                              \
   /* Opens an existing file for writing as OpenFile does, each write landing at the end of the file as it is at    \
      that write, whatever its offset, so that another writer's bytes are never written over. */                    \
   X(HostResult, OpenToAppend, (std::string_view dosName, Handle & handle))                                         \

@@ -201,11 +201,11 @@ void TruncateEntry(Entry& e, int64_t size) {
 }
 
 // Whether the host would let the file on the disk be written (not missing,
-// read-only, a directory, a link it may not follow): asked with a real open
-// for writing, which changes nothing, closed at once.
+// read-only, a directory, a link it may not follow): asked with a probe,
+// which opens it for reading alone, closed at once.
 HostResult OpenForWriting(std::string_view dosName) {
   Host::Handle handle = -1;
-  HostResult code = Disk->OpenFile(dosName, true, handle);
+  HostResult code = Disk->OpenFile(dosName, Host::Access::Probe, handle);
   if (code == 0) static_cast<void>(Disk->CloseFile(handle));
   return code;
 }
@@ -226,7 +226,7 @@ HostResult DiskWouldRefuse(const OpenOn& on) {
 
 // --- The services, as the program sees them through the overlay. ---
 
-HostResult OpenFile(std::string_view dosName, bool forWriting, Host::Handle& handle) {
+HostResult OpenFile(std::string_view dosName, Host::Access access, Host::Handle& handle) {
   std::size_t i = Meet(dosName);
   if (Names[i].Deleted) return Missing();
   if (Names[i].Memory) {
@@ -235,7 +235,9 @@ HostResult OpenFile(std::string_view dosName, bool forWriting, Host::Handle& han
   }
   Host::Handle real = -1;
   int64_t size = 0;
-  HostResult code = Disk->OpenFile(dosName, forWriting, real);
+  // The disk's file is only ever read: an open for writing is a probe.
+  bool forWriting = access != Host::Access::Read;
+  HostResult code = Disk->OpenFile(dosName, forWriting ? Host::Access::Probe : Host::Access::Read, real);
   // The size of the disk's file counts once: the overlay holds it after.
   if (code == 0 && !Names[i].Known) {
     code = Disk->SizeOf(real, size);
@@ -256,7 +258,9 @@ HostResult OpenFile(std::string_view dosName, bool forWriting, Host::Handle& han
 }
 
 // The overlay's bytes lie in memory, where nobody else appends.
-HostResult OpenToAppend(std::string_view dosName, Host::Handle& handle) { return OpenFile(dosName, true, handle); }
+HostResult OpenToAppend(std::string_view dosName, Host::Handle& handle) {
+  return OpenFile(dosName, Host::Access::Write, handle);
+}
 
 HostResult CreateFile(std::string_view dosName, Host::Handle& handle) {
   std::size_t i = Meet(dosName);

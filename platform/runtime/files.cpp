@@ -85,8 +85,8 @@ void Reset(RecordFile& f, uint16_t recordSize, Place where) {
   if (!f.Assigned) FailFile(DosError::FileNotAssigned, where, "open", f.Name, "no name was given to the file");
   if (f.Handle >= 0) Close(f, where);
   f.Writable = FileMode != OpenMode::ReadOnly;
-  CheckFile(Host::Vfs->OpenFile(f.Name.View(), f.Writable, f.Handle), where, "open", f.Name,
-            f.Writable ? " for writing" : "");
+  CheckFile(Host::Vfs->OpenFile(f.Name.View(), f.Writable ? Host::Access::Write : Host::Access::Read, f.Handle), where,
+            "open", f.Name, f.Writable ? " for writing" : "");
   f.RecordSize = recordSize;
   f.Position = 0;
 }

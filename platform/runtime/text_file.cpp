@@ -85,7 +85,7 @@ void Assign(TextFile& f, std::string_view name) {
 void Reset(TextFile& f, Place where) {
   CheckBreak();
   PrepareOpen(f, where);
-  CheckFile(Host::Vfs->OpenFile(f.Name.View(), false, f.Handle), where, "open", f.Name);
+  CheckFile(Host::Vfs->OpenFile(f.Name.View(), Host::Access::Read, f.Handle), where, "open", f.Name);
   f.State = TextFile::Mode::Input;
 }
 

@@ -73,7 +73,7 @@ TEST_F(HostFiles, OpenFailuresGiveTheirDosCodes) {
                {"A.DIR\\", 2},           {"MAP*.VT", 2}};
   for (const Case& c : cases) {
     Host::Handle handle = -1;
-    EXPECT_EQ(Host::OpenFile(c.Name, false, handle), c.Code) << c.Name;
+    EXPECT_EQ(Host::OpenFile(c.Name, Host::Access::Read, handle), c.Code) << c.Name;
   }
   Host::Handle handle = -1;
   EXPECT_EQ(Host::CreateFile("A.DIR", handle), 5);

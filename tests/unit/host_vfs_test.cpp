@@ -22,10 +22,10 @@ std::string Refused;
 
 Host::Services CountingLayer() {
   Host::Services layer = *Host::Vfs;
-  layer.OpenFile = [](std::string_view name, bool forWriting, Host::Handle& handle) -> HostResult {
+  layer.OpenFile = [](std::string_view name, Host::Access access, Host::Handle& handle) -> HostResult {
     ++Calls["OpenFile"];
     if (name == Refused) return Failure(DosError::AccessDenied, "refused by the layer");
-    return Behind->OpenFile(name, forWriting, handle);
+    return Behind->OpenFile(name, access, handle);
   };
   layer.ReadAt = [](Host::Handle h, int64_t at, void* buffer, std::size_t count, std::size_t& got) -> HostResult {
     ++Calls["ReadAt"];

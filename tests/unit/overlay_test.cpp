@@ -50,7 +50,7 @@ class OverlayAgainstDisk : public ::testing::Test {
   // A file's size and bytes as a side reads them, or the code of its open.
   std::string Whole(const Side& side, const std::string& file) {
     Host::Handle h = -1;
-    if (uint8_t code = side.Table->OpenFile(side.Name(file), false, h); code != 0)
+    if (uint8_t code = side.Table->OpenFile(side.Name(file), Host::Access::Read, h); code != 0)
       return "open fails with " + std::to_string(code);
     int64_t size = -1;
     EXPECT_EQ(side.Table->SizeOf(h, size), 0);
@@ -102,8 +102,8 @@ class Sequence {
   std::string WorkOnOpenFile() {
     std::string file = Pick();
     Host::Handle r = -1, l = -1;
-    uint8_t real = Real.Table->OpenFile(Real.Name(file), true, r);
-    uint8_t look = Look.Table->OpenFile(Look.Name(file), true, l);
+    uint8_t real = Real.Table->OpenFile(Real.Name(file), Host::Access::Write, r);
+    uint8_t look = Look.Table->OpenFile(Look.Name(file), Host::Access::Write, l);
     EXPECT_EQ(look, real) << "open " << file;
     if (real != 0 || look != 0) return "a failed open of " + file;
     std::string did = "on " + file + ":";
@@ -241,7 +241,7 @@ TEST_F(OverlayAgainstDisk, TruncatesThatShrinkAndGrowReadAsTheDisk) {
     for (const Side* side : {&Real, &Look}) {
       Host::Handle h = -1;
       if (c.OnDisk) {
-        ASSERT_EQ(side->Table->OpenFile(side->Name("F0"), true, h), 0);
+        ASSERT_EQ(side->Table->OpenFile(side->Name("F0"), Host::Access::Write, h), 0);
       } else {
         ASSERT_EQ(side->Table->CreateFile(side->Name("F0"), h), 0);
         std::size_t put = 0;

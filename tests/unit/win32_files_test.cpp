@@ -61,7 +61,7 @@ TEST_F(Win32Files, TheBackEndsOwnRefusalsSayWhy) {
     return ::CreateFileA(name, access, share, security, disposition, flags | FILE_FLAG_BACKUP_SEMANTICS, templateFile);
   };
   Host::Handle handle;
-  HostResult opened = Host::Vfs->OpenFile("PLANETS.VT", false, handle);
+  HostResult opened = Host::Vfs->OpenFile("PLANETS.VT", Host::Access::Read, handle);
   EXPECT_EQ(opened, 5);
   EXPECT_EQ(opened.Reason(), "it is a directory");
 

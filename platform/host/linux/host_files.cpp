@@ -40,6 +40,15 @@ FileState& StateOf(int fd) {
   return States[static_cast<std::size_t>(fd)];
 }
 
+// What the kernel would answer an open for writing of the file open on the
+// handle, asked on the handle (its effective ids, as the open's): 0, or
+// the open's code.
+HostResult ProbeWrite(int fd, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return DosErrorFromHost(EISDIR, HostOp::Other);
+  if (Sys.faccessat(fd, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) == 0) return 0;
+  return DosErrorFromHost(errno, HostOp::Other);
+}
+
 // After the open, on the handle: it is a file (what stands under the name
 // may have changed since it was looked at), and, for a process that may
 // write any file, the read-only attribute and the other hard links. Reading
@@ -52,8 +61,14 @@ FileState& StateOf(int fd) {
 // FIFO, which opens without a wait and whose reads and writes fail at once,
 // or a link, which the open refuses (O_NOFOLLOW) and the walk then checks;
 // never a device.
-HostResult Opened(int fd, bool forWriting, bool openedBefore, Handle& handle) {
-  if (openedBefore && !MayWriteAnything()) {
+//
+// A probe opens for reading alone and asks on the handle what the kernel
+// would refuse an open for writing (permission bits, a read-only mount, an
+// immutable file), without the open: on overlayfs an open for writing
+// copies the file up.
+HostResult Opened(int fd, Access access, bool openedBefore, Handle& handle) {
+  bool forWriting = access != Access::Read;
+  if (openedBefore && !MayWriteAnything() && access != Access::Probe) {
     handle = fd;
     return 0;
   }
@@ -62,6 +77,7 @@ HostResult Opened(int fd, bool forWriting, bool openedBefore, Handle& handle) {
   if (Sys.fstat(fd, &st) != 0) code = DosErrorFromHost(errno, HostOp::Other);
   else if (!S_ISDIR(st.st_mode)) code = RefuseNoFile(st);
   if (code == 0 && forWriting && MayWriteAnything()) code = WriteRefusal(st);
+  if (code == 0 && access == Access::Probe) code = ProbeWrite(fd, st);
   StateOf(fd).NotInPlace = code == 0 && forWriting && RefuseOtherHardLinks(st) != 0;
   if (code != 0) {
     Sys.close(fd);
@@ -82,15 +98,14 @@ HostResult RefuseInPlace(int fd) {
 
 constexpr int NoSurprises = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-HostResult Open(std::string_view dosName, int flags, Handle& handle) {
-  bool forWriting = (flags & O_ACCMODE) != O_RDONLY;
+HostResult Open(std::string_view dosName, Access access, int flags, Handle& handle) {
   DosPath name = SplitName(dosName);
   if (name.Base().empty()) return Failure(DosError::FileNotFound, "no such file");
   // A plain file opened before goes straight to its entry, as long as that
   // opens as a file; a link there, or nothing, is walked afresh.
   if (NameRecord* known = RecordOf(name.Full); known != nullptr && known->OpenedAsFile) {
     int fd = Sys.openat(AT_FDCWD, known->Host.c_str(), flags | NoSurprises, 0);
-    if (fd >= 0) return Opened(fd, forWriting, true, handle);
+    if (fd >= 0) return Opened(fd, access, true, handle);
     // What the open's own error cannot tell (something else now stands
     // there) the walk tells with its kind.
     if (errno != ENOENT && errno != ELOOP && errno != ENXIO && errno != EISDIR)
@@ -106,7 +121,7 @@ HostResult Open(std::string_view dosName, int flags, Handle& handle) {
   }
   int fd = Sys.openat(file.Dir.Get(), file.Name.c_str(), flags | NoSurprises, 0);
   if (fd < 0) return About(DosErrorFromHost(errno, HostOp::Other), file.File, name);
-  if (HostResult code = Opened(fd, forWriting, false, handle); code != 0) return About(code, file.File, name);
+  if (HostResult code = Opened(fd, access, false, handle); code != 0) return About(code, file.File, name);
   if (!name.HasDir()) {
     NameRecord& record = RecordFor(name.Full);
     record.Host = file.Link ? file.Entry : file.Name;
@@ -140,14 +155,14 @@ HostResult Empty(const Resolved& file, Handle& handle) {
 
 }  // namespace
 
-HostResult OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
-  return Open(dosName, forWriting ? O_RDWR : O_RDONLY, handle);
+HostResult OpenFile(std::string_view dosName, Access access, Handle& handle) {
+  return Open(dosName, access, access == Access::Write ? O_RDWR : O_RDONLY, handle);
 }
 
 HostResult OpenToAppend(std::string_view dosName, Handle& handle) {
   // Each write lands at the end of the file as it is then, whatever the
   // offset asked: another writer's line is never written over.
-  return Open(dosName, O_RDWR | O_APPEND, handle);
+  return Open(dosName, Access::Write, O_RDWR | O_APPEND, handle);
 }
 
 HostResult CreateFile(std::string_view dosName, Handle& handle) {

@@ -76,18 +76,19 @@ DWORD Chunk(std::size_t remaining) { return static_cast<DWORD>(remaining < (1u <
 
 }  // namespace
 
-HostResult OpenFile(std::string_view dosName, bool forWriting, Handle& handle) {
+HostResult OpenFile(std::string_view dosName, Access access, Handle& handle) {
   HostName name = SplitName(dosName);
   if (name.Base.empty()) return MissingError(name);
   HANDLE h;
-  DWORD access = GENERIC_READ | (forWriting ? GENERIC_WRITE : 0);
-  if (HostResult code = Open(name, access, OPEN_EXISTING, forWriting, h); code != 0) return code;
+  // A probe asks the file's attribute on a handle for reading alone.
+  DWORD rights = GENERIC_READ | (access == Access::Write ? GENERIC_WRITE : 0);
+  if (HostResult code = Open(name, rights, OPEN_EXISTING, access != Access::Read, h); code != 0) return code;
   handle = FromHandle(h);
   return 0;
 }
 
 HostResult OpenToAppend(std::string_view dosName, Handle& handle) {
-  if (HostResult code = OpenFile(dosName, true, handle); code != 0) return code;
+  if (HostResult code = OpenFile(dosName, Access::Write, handle); code != 0) return code;
   Appending.push_back(ToHandle(handle));
   return 0;
 }
