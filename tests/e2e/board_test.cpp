@@ -319,10 +319,10 @@ TEST(BoardFaults, EachNewStepThatFailsEndsWithItsCodeOrIsLetPass) {
       {"setresuid", EAGAIN, 5, "work as the owner of the game directory: "},
       {"flock", EIO, 162, "lock the game directory: "},
       {"fchown", EPERM, 0, ""},  // the group and the bits are still given
-      // ALLIES.DAT is made first: its new file is given its mode, and its
-      // name is looked at as a link may be.
+      // ALLIES.DAT is made first: its new file is given its mode, which
+      // the planet file lends, looked at first as it finishes.
       {"fchmod", EIO, 162, "replace ALLIES.DAT with ALLIES.TMP: "},
-      {"fstatat", EIO, 162, "search the directory for ALLIES.DAT: "},
+      {"fstatat", EIO, 162, "replace ALLIES.DAT with ALLIES.TMP: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Row);

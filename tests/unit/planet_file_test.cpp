@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 
 #include "support/temp_dir.h"
 
@@ -62,6 +64,9 @@ TEST_F(PlanetFileTest, ConversionCarriesTheTenBytesOverInOrderAndZeroesTheRest) 
   for (int i = 0; i < 1000; ++i) legacy[i] = static_cast<char>(255 - i % 256);
   Dir.Write("PLANETS.VT", legacy);
   Dir.Write("PLANETS.TMP", "stale");
+  // Left by a run killed an hour ago: no run is writing it.
+  std::filesystem::last_write_time(Dir / "PLANETS.TMP",
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   ::testing::internal::CaptureStdout();
   ConvertPlanetFile();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "New Planet File Format: Converting\n");

@@ -72,6 +72,7 @@ constexpr std::string_view UnnumberedSources[] = {
     "platform/host/linux/host_files.cpp",
     "platform/host/linux/host_links.cpp",
     "platform/host/linux/host_lock.cpp",
+    "platform/host/linux/host_modes.cpp",
     "platform/host/linux/host_names.cpp",
     "platform/host/linux/host_owner.cpp",
     "platform/host/linux/host_process.cpp",

@@ -18,8 +18,6 @@ int OpenCall(const char* path, int flags, mode_t mode) { return ::open(path, fla
 int OpenatCall(int dir, const char* path, int flags, mode_t mode) { return ::openat(dir, path, flags, mode); }
 int StatCall(const char* path, struct stat* st) { return ::stat(path, st); }
 int FstatCall(int fd, struct stat* st) { return ::fstat(fd, st); }
-int LstatCall(const char* path, struct stat* st) { return ::lstat(path, st); }
-int FcntlCall(int fd, int command) { return ::fcntl(fd, command); }
 int CapgetCall(void* header, void* data) { return static_cast<int>(::syscall(SYS_capget, header, data)); }
 int SigactionCall(int signal, const struct sigaction* action, struct sigaction* old) {
   return ::sigaction(signal, action, old);

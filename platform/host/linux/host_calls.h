@@ -7,6 +7,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 #include <time.h>
 
@@ -34,13 +35,13 @@ static_assert(sizeof(time_t) == 8, "the host layer needs a 64-bit time");
   X(write, -1, ::write, ssize_t(int fd, const void* buf, size_t count))                                   \
   X(fstat, -1, FstatCall, int(int fd, struct stat* st))                                                   \
   X(stat, -1, StatCall, int(const char* path, struct stat* st))                                           \
-  X(lstat, -1, LstatCall, int(const char* path, struct stat* st))                                         \
   X(fsync, -1, ::fsync, int(int fd))                                                                      \
   X(ftruncate, -1, ::ftruncate, int(int fd, off_t length))                                                \
   X(fchown, -1, ::fchown, int(int fd, uid_t owner, gid_t group))                                          \
   X(fchmod, -1, ::fchmod, int(int fd, mode_t mode))                                                       \
+  /* Which file system a file is on, where a disk that keeps no modes refuses to change them. */          \
+  X(fstatfs, -1, ::fstatfs, int(int fd, struct statfs* info))                                             \
   X(flock, -1, ::flock, int(int fd, int operation))                                                       \
-  X(fcntl, -1, FcntlCall, int(int fd, int command))                                                       \
   X(getcwd, nullptr, ::getcwd, char*(char* buffer, size_t size))                                          \
   X(faccessat, -1, ::faccessat, int(int dir, const char* path, int mode, int flags))                      \
   X(chdir, -1, ::chdir, int(const char* path))                                                            \

@@ -11,7 +11,9 @@
 #include "platform/host/native.h"
 #include "platform/host/host_common.h"
 #include "platform/host/linux/host_calls.h"
+#include "platform/host/linux/host_files.h"
 #include "platform/host/linux/host_links.h"
+#include "platform/host/linux/host_modes.h"
 #include "platform/host/linux/host_names.h"
 #include "platform/host/linux/host_retry.h"
 
@@ -29,9 +31,12 @@ HostResult About(HostResult code, const std::string& file, const DosPath& name) 
 // What an open handle carries beside its descriptor: whether it may be
 // written in place (not a file with other hard links, in a root run that the
 // kernel does not guard: a conversion opens the old file for writing, reads
-// it and replaces it by a rename). Kept by descriptor.
+// it and replaces it by a rename), and the DOS name it was opened by, so
+// that a replacement of the file takes the old file's identity from the
+// handle it was read through. Kept by descriptor.
 struct FileState {
   bool NotInPlace = false;
+  std::string Dos;
 };
 std::vector<FileState> States;
 
@@ -96,6 +101,12 @@ HostResult RefuseInPlace(int fd) {
   return RefuseOtherHardLinks(st);
 }
 
+// A handle opened by a plain name keeps it.
+HostResult Named(HostResult code, const DosPath& name, const Handle& handle) {
+  if (code == 0 && !name.HasDir()) StateOf(handle).Dos = name.Full;
+  return code;
+}
+
 constexpr int NoSurprises = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 HostResult Open(std::string_view dosName, Access access, int flags, Handle& handle) {
@@ -105,7 +116,7 @@ HostResult Open(std::string_view dosName, Access access, int flags, Handle& hand
   // opens as a file; a link there, or nothing, is walked afresh.
   if (NameRecord* known = RecordOf(name.Full); known != nullptr && known->OpenedAsFile) {
     int fd = Sys.openat(AT_FDCWD, known->Host.c_str(), flags | NoSurprises, 0);
-    if (fd >= 0) return Opened(fd, access, true, handle);
+    if (fd >= 0) return Named(Opened(fd, access, true, handle), name, handle);
     // What the open's own error cannot tell (something else now stands
     // there) the walk tells with its kind.
     if (errno != ENOENT && errno != ELOOP && errno != ENXIO && errno != EISDIR)
@@ -114,7 +125,7 @@ HostResult Open(std::string_view dosName, Access access, int flags, Handle& hand
   }
   Resolved file;
   if (HostResult code = Resolve(name, file); code != 0) return About(code, file.File, name);
-  if (!file.Exists) return MissingFile(file);
+  if (!file.Exists) return MissingFileCode(true, !file.DirectoryMissing);
   // The kind before the open, so that none can wait.
   if (!S_ISDIR(file.Status.st_mode)) {
     if (HostResult code = RefuseNoFile(file.Status); code != 0) return About(code, file.File, name);
@@ -127,7 +138,7 @@ HostResult Open(std::string_view dosName, Access access, int flags, Handle& hand
     record.Host = file.Link ? file.Entry : file.Name;
     record.OpenedAsFile = !file.Link;
   }
-  return 0;
+  return Named(0, name, handle);
 }
 
 // An existing file to be made empty: opened without emptying it, checked on
@@ -178,17 +189,20 @@ HostResult CreateFile(std::string_view dosName, Handle& handle) {
     // A new file, where the name or its link leads: writable by whoever may
     // write the game's files, whatever the umask.
     mode_t mode = 0;
-    if (HostResult code = NewFileMode(mode); code != 0) return code;
+    struct stat like {};
+    bool likeFound = false;
+    if (HostResult code = NewFileMode(mode, &like, &likeFound); code != 0) return code;
     // The file itself is to be made: missing, its directory is (a link's
     // target on a disk that is not mounted).
     if (file.DirectoryMissing) return About(DosErrorFromHost(ENOENT, HostOp::Other, true), file.File, name);
     int fd = Sys.openat(file.Dir.Get(), file.Name.c_str(), O_RDWR | O_CREAT | O_EXCL | NoSurprises, mode);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return About(DosErrorFromHost(errno, HostOp::Other, errno == ENOENT), file.File, name);
-    if (Sys.fchmod(fd, mode) != 0) {
-      HostResult code = DosErrorFromHost(errno, HostOp::Other);
+    if (HostResult code = GiveMode(fd, mode, likeFound ? &like : nullptr); code != 0) {
+      // What another program may have put under the name since is not this
+      // run's to remove.
+      RemoveOwn(file.Dir.Get(), file.Name, fd);
       Sys.close(fd);
-      Sys.unlinkat(file.Dir.Get(), file.Name.c_str(), 0);
       return code;
     }
     StateOf(fd).NotInPlace = false;
@@ -242,8 +256,16 @@ HostResult Truncate(Handle handle, int64_t size) {
   return 0;
 }
 
+int OpenHandleOf(std::string_view dosName) {
+  std::string_view key = dosName.substr(0, MaxFileName);
+  for (std::size_t fd = 0; fd < States.size(); ++fd)
+    if (!States[fd].Dos.empty() && SameIgnoringCase(States[fd].Dos, key)) return static_cast<int>(fd);
+  return -1;
+}
+
 HostResult CloseFile(Handle handle) {
   StateOf(handle).NotInPlace = false;
+  StateOf(handle).Dos.clear();
   // A close that reports an error has lost written data: a failed write.
   if (Sys.close(handle) != 0 && errno != EINTR) return DosErrorFromHost(errno, HostOp::Write);
   return 0;

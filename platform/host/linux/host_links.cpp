@@ -20,6 +20,9 @@ namespace Host {
 
 namespace {
 
+// Why a file or a link with other hard links is refused.
+constexpr const char* OtherLinksReason = "the kernel does not keep them to files their maker may write";
+
 // As many links in a chain as the kernel follows (MAXSYMLINKS).
 constexpr int MaxLinks = 40;
 
@@ -60,12 +63,15 @@ void PushComponents(std::string_view path, bool anyCase, std::vector<Step>& todo
 // whose owner was checked is the very one whose text is read; a link swapped
 // in between cannot slip through.
 HostResult LinkText(int fd, const struct stat& st, const std::string& at, bool named, std::string& text) {
+  // The name's own link needs no path in the line; a link on its way does.
+  std::string link = named ? "the link" : "the link " + at;
   if (!MayFollowLinkOf(st.st_uid)) {
-    // The name's own link needs no path in the line; a link on its way does.
-    std::string link = named ? "the link" : "the link " + at;
     return Failure(DosError::AccessDenied, link + " belongs to " + UserName(st.st_uid) +
                                                ", not to the run's user, the game directory's owner or root");
   }
+  // Anyone who may write the directory could have linked root's link there.
+  if (HostResult code = RefuseOtherHardLinks(st); code != 0)
+    return Failure(DosError::AccessDenied, link + " has other hard links, and " + OtherLinksReason);
   char buffer[PATH_MAX];
   ssize_t n = Sys.readlinkat(fd, "", buffer, sizeof buffer);
   if (n < 0) return DosErrorFromHost(errno, HostOp::Other);
@@ -76,32 +82,32 @@ HostResult LinkText(int fd, const struct stat& st, const std::string& at, bool n
 }
 
 // Looks one component up in dir with `look` (a call that gives 0, or -1 and
-// errno): a component of the DOS name that is not there as spelled is looked
-// for in the directory's listing, and once the game's files were found
-// spelled otherwise, the listing comes first. `step.Part` becomes the
-// spelling found. Gives 0 with err set (0, or the host's error), or a DOS
-// code where the listing itself failed.
+// errno). A component of the DOS name is looked for in the directory's
+// listing, which gives the spelling the directory holds: on a disk that
+// folds case the program's own spelling is found too, but is not what the
+// directory holds, and some give each spelling a cache of its own. A
+// spelling that the name's record holds was found so before, and is tried
+// first; the listing is read again only where it is no longer there.
+// `step.Part` becomes the spelling found. Gives 0 with err set (0, or the
+// host's error), or a DOS code where the listing itself failed.
 template <typename Look>
 HostResult LookUp(int dir, Step& step, Look look, int& err) {
-  auto list = [&](bool& found) -> HostResult {
-    std::string spelling;
-    HostResult code = SpellingIn(dir, step.Part, spelling);
-    found = code == 0 && !spelling.empty();
-    if (found) step.Part = std::move(spelling);
-    return code;
-  };
-  bool found = false;
-  if (step.AnyCase && SpellingsDiffer() && !step.Known) {
-    if (HostResult code = list(found); code != 0) return code;
-    err = !found ? ENOENT : look(step.Part.c_str()) == 0 ? 0 : errno;
+  if (step.Known) {
+    err = look(step.Part.c_str()) == 0 ? 0 : errno;
+    if (err != ENOENT) return 0;
+  }
+  if (!step.AnyCase) {
+    err = look(step.Part.c_str()) == 0 ? 0 : errno;
     return 0;
   }
-  err = look(step.Part.c_str()) == 0 ? 0 : errno;
-  if (err == ENOENT && step.AnyCase) {
-    std::string asked = step.Part;
-    if (HostResult code = list(found); code != 0) return code;
-    if (found && step.Part != asked) err = look(step.Part.c_str()) == 0 ? 0 : errno;
+  std::string spelling;
+  if (HostResult code = SpellingIn(dir, step.Part, spelling); code != 0) return code;
+  if (spelling.empty()) {
+    err = ENOENT;
+    return 0;
   }
+  step.Part = std::move(spelling);
+  err = look(step.Part.c_str()) == 0 ? 0 : errno;
   return 0;
 }
 
@@ -242,11 +248,6 @@ HostResult Resolve(const DosPath& name, Resolved& out, bool afresh) {
   }
 }
 
-HostResult MissingFile(const Resolved& file) {
-  return file.DirectoryMissing ? Failure(DosError::PathNotFound, "no such directory")
-                               : Failure(DosError::FileNotFound, "no such file");
-}
-
 HostResult RefuseNoFile(const struct stat& st) {
   if (S_ISREG(st.st_mode)) return 0;
   // The null device reads as empty and takes every write, as DOS's NUL.
@@ -261,11 +262,10 @@ HostResult RefuseNoFile(const struct stat& st) {
 }
 
 HostResult RefuseOtherHardLinks(const struct stat& st) {
-  if (st.st_nlink <= 1 || !S_ISREG(st.st_mode) || RunUser() != 0) return 0;
+  if (st.st_nlink <= 1 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) || RunUser() != 0) return 0;
   static const int guarded = Sys.protected_hardlinks();
   if (guarded > 0) return 0;
-  return Failure(DosError::AccessDenied,
-                 "it has other hard links, and the kernel does not keep them to files their maker may write");
+  return Failure(DosError::AccessDenied, std::string("it has other hard links, and ") + OtherLinksReason);
 }
 
 bool MayWriteAnything() {
@@ -293,7 +293,7 @@ std::string NotAFileReason(std::string_view dosName) {
   return RefuseNoFile(file.Status).Reason();
 }
 
-HostResult NewFileMode(mode_t& mode) {
+HostResult NewFileMode(mode_t& mode, struct stat* from, bool* sourceFound) {
   mode_t game = 0;
   bool found = false;
   // Only a regular file reached under the rules lends its bits: never a
@@ -301,8 +301,14 @@ HostResult NewFileMode(mode_t& mode) {
   for (std::string_view source : NewFileModeSources) {
     if (source.empty()) continue;
     Resolved file;
-    if (HostResult code = Resolve(SplitName(source), file); code == 0 && file.Exists && S_ISREG(file.Status.st_mode)) {
+    HostResult code = Resolve(SplitName(source), file);
+    // A disk that fails is the run's failure; a link the run refuses lends
+    // nothing.
+    if (code != 0 && code != DosError::AccessDenied && code != DosError::PathNotFound && code != DosError::FileNotFound)
+      return code;
+    if (code == 0 && file.Exists && S_ISREG(file.Status.st_mode)) {
       game = file.Status.st_mode;
+      if (from != nullptr) *from = file.Status;
       found = true;
       break;
     }
@@ -313,7 +319,18 @@ HostResult NewFileMode(mode_t& mode) {
     game = 0666 & ~mask;
   }
   mode = S_IRUSR | S_IWUSR | (game & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH));
+  if (sourceFound != nullptr) *sourceFound = found;
   return 0;
+}
+
+void RemoveOwn(int dir, const std::string& name, int fd) {
+  struct stat made, there;
+  // Where either cannot be looked at, the name is taken for the run's own:
+  // no new file of the run's is left.
+  if (Sys.fstat(fd, &made) == 0 && Sys.fstatat(dir, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !SameFile(made, there))
+    return;
+  Sys.unlinkat(dir, name.c_str(), 0);
 }
 
 }  // namespace Host

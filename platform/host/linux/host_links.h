@@ -64,18 +64,14 @@ struct Resolved {
 // be looked up afresh (a directory search reads the directory each time).
 HostResult Resolve(const DosPath& name, Resolved& out, bool afresh = false);
 
-// 2, or 3 where a directory of the path is missing, for a name that leads to
-// nothing.
-HostResult MissingFile(const Resolved& file);
-
 // 5, with what stands there as the reason, for anything but a regular file
 // or the null device; else 0.
 HostResult RefuseNoFile(const struct stat& st);
 
 // Where the kernel does not guard hard links (fs.protected_hardlinks 0, or
-// unknown) and the run is root: 5 for a file with other links than its name,
-// which anyone who may write the game directory could have linked to a file
-// of root's. Else 0.
+// unknown) and the run is root: 5 for a file or a symbolic link with other
+// links than its name, which anyone who may write the game directory could
+// have linked to a file or a link of root's. Else 0.
 HostResult RefuseOtherHardLinks(const struct stat& st);
 
 // Whether the process may write every file (root, or CAP_DAC_OVERRIDE): it
@@ -88,6 +84,17 @@ bool MayWriteAnything();
 // files named in NewFileModeSources that is a regular file reached under the
 // link rule, else of 0666 less the umask, so that whoever may write the
 // game's files may write it.
-HostResult NewFileMode(mode_t& mode);
+// The file whose bits it takes, where one is found, comes back in `source`.
+HostResult NewFileMode(mode_t& mode, struct stat* source = nullptr, bool* found = nullptr);
+
+// Whether two looks saw the same file (its device and inode).
+inline bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the name from dir, which the run made the file open on fd under,
+// unless it now holds another file: never what another program put in its
+// place.
+void RemoveOwn(int dir, const std::string& name, int fd);
 
 }  // namespace Host

@@ -14,6 +14,7 @@
 #include "platform/host/native.h"
 #include "platform/host/host_common.h"
 #include "platform/host/linux/host_calls.h"
+#include "platform/host/linux/host_lock.h"
 
 namespace Host {
 
@@ -22,6 +23,8 @@ constexpr uint32_t StepMilliseconds = 50;
 
 // The directory's handle for the lock, opened first of all.
 int DirectoryHandle = -1;
+
+bool Held = false;
 
 // Network file systems that have no locks say so in one of these ways.
 bool CannotLock(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == EINVAL; }
@@ -66,7 +69,7 @@ HostResult LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
   if (fd < 0) return DosErrorFromHost(errno, HostOp::Other);
   for (uint32_t waited = 0;;) {
     if (Sys.flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      locked = true;
+      locked = Held = true;
       return 0;
     }
     int err = errno;
@@ -97,6 +100,8 @@ HostResult LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
   Sys.close(fd);
   return 0;
 }
+
+bool HoldsDirectoryLock() { return Held; }
 
 std::string CurrentDirectoryName() {
   char buffer[PATH_MAX];

@@ -22,9 +22,6 @@ std::vector<NameRecord> Records;
 
 std::string_view Key(std::string_view dosName) { return dosName.substr(0, MaxFileName); }
 
-// Set once a name was found spelled otherwise than the program spells it.
-bool OtherSpellingsFound;
-
 }  // namespace
 
 NameRecord* RecordOf(std::string_view dosName) {
@@ -83,10 +80,7 @@ HostResult SpellingIn(int dir, std::string_view name, std::string& found) {
   }
   CloseDirectory(reader);
   if (code != 0) found.clear();
-  if (!found.empty() && found != name) OtherSpellingsFound = true;
   return code;
 }
-
-bool SpellingsDiffer() { return OtherSpellingsFound; }
 
 }  // namespace Host

@@ -34,14 +34,11 @@ bool IsMissing(int hostError);
 // The directory of a host path: "." for a bare name, "/" for one at the root.
 std::string DirectoryOf(const std::string& path);
 
-// A name's spelling in a directory (a handle, or AT_FDCWD): the exact one
-// when it is there, else the first other one in byte order; empty when there
-// is none. The directory is read anew each time. Once a name was found
-// spelled otherwise, the game's files are in another case: look-ups then
-// read the directory first (SpellingsDiffer), which finds the exact
-// spelling too, instead of trying it first.
+// A name's spelling in a directory (a handle, or AT_FDCWD), as the directory
+// holds it: the exact one when it is there, else the first other one in
+// byte order; empty when there is none. The directory is read anew each
+// time.
 HostResult SpellingIn(int dir, std::string_view name, std::string& found);
-bool SpellingsDiffer();
 
 // The run's one record of a DOS name in the game directory, as the program
 // gives it: the host entry it was found under, and whether that entry was

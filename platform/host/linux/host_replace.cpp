@@ -1,7 +1,11 @@
 // Replacing a data file on a Linux host: the new file beside the old one
 // (beside a link's target), created exclusively, given the old file's
-// owner, group and permission bits, renamed over it in one step.
+// owner, group and permission bits, renamed over it in one step. The
+// replacement finishes on what it made and what it checked: the new file's
+// name must still hold the file this run wrote, and the old file's name the
+// file whose owner, mode and refusals were taken, else nothing is renamed.
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +16,11 @@
 #include "platform/host/host.h"
 #include "platform/host/native.h"
 #include "platform/host/linux/host_calls.h"
+#include "platform/host/linux/host_dir_reader.h"
+#include "platform/host/linux/host_files.h"
 #include "platform/host/linux/host_links.h"
+#include "platform/host/linux/host_lock.h"
+#include "platform/host/linux/host_modes.h"
 #include "platform/host/linux/host_names.h"
 #include "platform/host/linux/host_retry.h"
 
@@ -28,12 +36,19 @@ struct Pending {
   int Fd = -1;
   DirHandle Dir;
   std::string NewName;  // in Dir
-  std::string NewPath;  // as text, for messages; empty when no new file stands
-  std::string Name;     // the old file's name in Dir
+  std::string NewPath;  // as text, for messages; empty when no new file of this run's stands
+  struct stat Made {};  // the new file this run made
+  std::string Name;     // the old file's name in Dir, as Dir holds it
   std::string Target;   // the old file's host path, a link's target
   std::string OldName;  // the old file's DOS name
+  bool OldThere = false;
+  struct stat Old {};  // the old file as it was checked: through the handle it was read by, where one is open
 };
 std::vector<Pending> Replacements;
+
+// A new file changed within this time is taken for another run's that is
+// being written, where runs do not take turns.
+constexpr int64_t BusySeconds = 60;
 
 Pending* PendingOf(int fd) {
   for (Pending& p : Replacements)
@@ -70,19 +85,67 @@ HostResult NotMadeBeside(int err, const Resolved& target, const std::string& new
   return code;
 }
 
-// A new file that a killed run left goes before the new one is made, and a
-// link of that name goes, never what it leads to. A read-only one that
-// stands where the old file is there is refused, as DOS's create over it
-// is: the name is DOS's own then. The new file of a file that is made
-// whole, where none stood (the alliance file), is a name of the program's
-// own, and goes whatever its mode.
-HostResult RemoveStale(int dir, const std::string& newName, bool oldThere) {
-  struct stat st;
-  if (Sys.fstatat(dir, newName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return errno == ENOENT ? HostResult() : Failed(HostOp::Other);
-  if (oldThere && S_ISREG(st.st_mode) && IsReadOnly(st))
-    return Failure(DosError::AccessDenied, "a " + newName + " is there and is read-only");
-  if (Sys.unlinkat(dir, newName.c_str(), 0) != 0 && errno != ENOENT) return Failed(HostOp::Other);
+// Whether the entry was written within BusySeconds of now: a run writes its
+// new file at once, record after record.
+bool ChangedLately(const struct stat& st) {
+  timespec now{};
+  if (Sys.clock_gettime(CLOCK_REALTIME, &now) != 0) return true;
+  return now.tv_sec - st.st_mtim.tv_sec < BusySeconds;
+}
+
+// What stands under the new file's name, in any spelling (DOS names have no
+// case), and what the replacement does with it: a new file that a killed run
+// left goes before the new one is made, and a link or a FIFO of that name
+// goes, never what it leads to. A folder is refused, as the removal of a
+// folder is; so is a read-only file that stands where the old file is there,
+// as DOS's create over it is: the name is DOS's own then. The new file of a
+// file that is made whole, where none stood (the alliance file), is a name of
+// the program's own, and goes whatever its mode. Where runs cannot take turns
+// (no lock here), a new file changed within the last minute is another
+// run's that is being written, and is left to it: this run ends. The look
+// asks the same (remove false), and so foresees what the run will meet.
+HostResult MeetStale(int dir, std::string_view newName, bool oldThere, bool remove) {
+  DirReader reader;
+  if (HostResult code = OpenDirectory(reader, dir); code != 0) return code;
+  std::vector<std::string> found;
+  std::string_view entry;
+  HostResult code = 0;
+  while (NextEntry(reader, entry, code))
+    if (SameIgnoringCase(entry, newName)) found.emplace_back(entry);
+  CloseDirectory(reader);
+  if (code != 0) return code;
+  for (const std::string& name : found) {
+    struct stat st;
+    if (Sys.fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      return Failed(HostOp::Other);
+    }
+    if (S_ISDIR(st.st_mode)) return DosErrorFromHost(EISDIR, HostOp::Other);
+    if (oldThere && S_ISREG(st.st_mode) && IsReadOnly(st))
+      return Failure(DosError::AccessDenied, "a " + name + " is there and is read-only");
+    if (!HoldsDirectoryLock() && !S_ISLNK(st.st_mode) && ChangedLately(st))
+      return Failure(DosError::AccessDenied, "a " + name +
+                                                 " changed in the last minute is there, perhaps another run's, and"
+                                                 " runs cannot take turns here");
+    if (remove && Sys.unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) return Failed(HostOp::Other);
+  }
+  return 0;
+}
+
+// What a replacement must meet before its new file is made, asked alike by
+// the look and the run: the old name resolved (a link followed by its
+// rules), the directory it leads to, and what stands under the new name
+// there, removed where the run goes on (remove) and only looked at where the
+// look asks.
+HostResult Prepare(std::string_view newName, std::string_view oldName, bool remove, Resolved& target,
+                   std::string& newPath) {
+  if (HostResult code = TargetOf(newName, oldName, target); code != 0) return code;
+  newPath = Beside(target.File, newName);
+  if (target.DirectoryMissing) return NotMadeBeside(ENOENT, target, newPath);
+  if (HostResult code = MeetStale(target.Dir.Get(), newName, target.Exists, remove); code != 0) {
+    if (newPath != newName) code.About(newPath);
+    return code;
+  }
   return 0;
 }
 
@@ -96,49 +159,59 @@ HostResult SyncDirectory(const DirHandle& at) {
   return code;
 }
 
-// The old file's owner, group and permission bits onto the new file. A
-// process that may not give the owner (not root) gives the group, where it
-// is one of its own, and the bits; a group it may not give is left too.
-HostResult TakeOver(int fd, const struct stat& old) {
-  if (Sys.fchown(fd, old.st_uid, old.st_gid) != 0) {
-    if (errno != EPERM) return Failed(HostOp::Other);
-    if (Sys.fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM) return Failed(HostOp::Other);
-  }
-  if (Sys.fchmod(fd, old.st_mode & 07777) != 0) return Failed(HostOp::Other);
+// The names still hold what the replacement made and what it checked.
+HostResult StillAsChecked(const Pending& p) {
+  struct stat st;
+  int dir = p.Dir.Get();
+  bool made = Sys.fstatat(dir, p.NewName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!made && errno != ENOENT) return Failed(HostOp::Other);
+  if (!made || !SameFile(st, p.Made))
+    return Failure(DosError::AccessDenied, "another program removed or replaced " + p.NewName + " as it was made");
+  bool there = Sys.fstatat(dir, p.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!there && errno != ENOENT) return Failed(HostOp::Other);
+  if (there != p.OldThere || (there && !SameFile(st, p.Old)))
+    return Failure(DosError::AccessDenied, "another program changed the file while it was replaced");
   return 0;
 }
 
 // Owner and mode first, so that the flush covers them; then the flush, the
-// close and the rename.
+// close and the rename. The old file's permission bits alone pass, never
+// setuid or setgid.
 HostResult Finish(Pending& p) {
-  struct stat old;
-  int dir = p.Dir.Get();
-  bool oldExists = Sys.fstatat(dir, p.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!oldExists && errno != ENOENT) return Failed(HostOp::Other);
-  if (oldExists) {
+  if (p.OldThere) {
     // A read-only old file is not replaced, as DOS would not delete it; nor
     // is what is no file.
-    if (HostResult code = WriteRefusal(old); code != 0) return code;
-    if (HostResult code = RefuseNoFile(old); code != 0) return code;
-    if (HostResult code = TakeOver(p.Fd, old); code != 0) return code;
+    if (HostResult code = WriteRefusal(p.Old); code != 0) return code;
+    if (HostResult code = RefuseNoFile(p.Old); code != 0) return code;
+    if (HostResult code = GiveOwner(p.Fd, p.Old); code != 0) return code;
+    if (HostResult code = GiveMode(p.Fd, p.Old.st_mode & 0777, &p.Old); code != 0) return code;
   } else {
     mode_t mode = 0;
-    if (HostResult code = NewFileMode(mode); code != 0) return code;
-    if (Sys.fchmod(p.Fd, mode) != 0) return Failed(HostOp::Other);
+    struct stat like {};
+    bool found = false;
+    if (HostResult code = NewFileMode(mode, &like, &found); code != 0) return code;
+    if (HostResult code = GiveMode(p.Fd, mode, found ? &like : nullptr); code != 0) return code;
   }
   if (Retried([&] { return Sys.fsync(p.Fd); }) != 0) return Failed(HostOp::Write);
   int fd = p.Fd;
   p.Fd = -1;
   if (Sys.close(fd) != 0 && errno != EINTR) return Failed(HostOp::Write);
-  if (Sys.renameat(dir, p.NewName.c_str(), dir, p.Name.c_str()) != 0) return Failed(HostOp::Other);
+  if (HostResult code = StillAsChecked(p); code != 0) return code;
+  if (Sys.renameat(p.Dir.Get(), p.NewName.c_str(), p.Dir.Get(), p.Name.c_str()) != 0) return Failed(HostOp::Other);
   p.NewPath.clear();
   return SyncDirectory(p.Dir);
 }
 
+// This run's new file goes, and not what another program put under its
+// name since (where the name cannot be looked at, it is taken for the
+// run's own, so that no new file of the run's is left).
 void Abandon(Pending& p) {
   if (p.Fd >= 0) Sys.close(p.Fd);
   p.Fd = -1;
-  if (!p.NewPath.empty()) Sys.unlinkat(p.Dir.Get(), p.NewName.c_str(), 0);
+  struct stat st;
+  if (!p.NewPath.empty() &&
+      (Sys.fstatat(p.Dir.Get(), p.NewName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || SameFile(st, p.Made)))
+    Sys.unlinkat(p.Dir.Get(), p.NewName.c_str(), 0);
   p.NewPath.clear();
 }
 
@@ -146,41 +219,36 @@ void Abandon(Pending& p) {
 
 HostResult CheckReplacement(std::string_view newName, std::string_view oldName) {
   Resolved target;
-  if (HostResult code = TargetOf(newName, oldName, target); code != 0) return code;
-  std::string newPath = Beside(target.File, newName);
-  if (target.DirectoryMissing) return NotMadeBeside(ENOENT, target, newPath);
-  struct stat st;
-  std::string made(newName);
-  if (target.Exists && Sys.fstatat(target.Dir.Get(), made.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISREG(st.st_mode) && IsReadOnly(st)) {
-    HostResult code = Failure(DosError::AccessDenied, "a " + made + " is there and is read-only");
-    if (newPath != made) code.About(newPath);
-    return code;
-  }
+  std::string newPath;
+  if (HostResult code = Prepare(newName, oldName, false, target, newPath); code != 0) return code;
   // The new file is made beside the target, with the run's effective ids.
   if (Sys.faccessat(target.Dir.Get(), ".", W_OK | X_OK, AT_EACCESS) == 0) return 0;
   return NotMadeBeside(errno, target, newPath);
 }
 
 HostResult CreateReplacement(std::string_view newName, std::string_view oldName, Handle& handle) {
+  // The old file as the run read it: through the handle it holds open on
+  // it, where it does, not a second look at its name.
+  int reading = OpenHandleOf(oldName);
   // The program creates one name and renames it to the other.
   Forget(newName);
   Forget(oldName);
   Resolved target;
-  if (HostResult code = TargetOf(newName, oldName, target); code != 0) return code;
+  std::string newPath;
+  if (HostResult code = Prepare(newName, oldName, true, target, newPath); code != 0) return code;
   Pending p;
   p.OldName.assign(oldName);
+  p.OldThere = target.Exists;
+  p.Old = target.Status;
+  if (reading >= 0) {
+    if (Sys.fstat(reading, &p.Old) != 0) return Failed(HostOp::Other);
+    p.OldThere = true;
+  }
   p.Dir = std::move(target.Dir);
   p.Name = std::move(target.Name);
   p.Target = std::move(target.File);
   p.NewName.assign(newName);
-  std::string newPath = Beside(p.Target, newName);
-  if (target.DirectoryMissing) return NotMadeBeside(ENOENT, target, newPath);
   int dir = p.Dir.Get();
-  if (HostResult code = RemoveStale(dir, p.NewName, target.Exists); code != 0) {
-    if (newPath != p.NewName) code.About(newPath);
-    return code;
-  }
   // Read and write for its owner alone from its first instant, whatever
   // the umask: a run's own leftover is never read-only, and a half-written
   // file is no one else's to read; its bits are the old file's once it is
@@ -190,6 +258,13 @@ HostResult CreateReplacement(std::string_view newName, std::string_view oldName,
   int err = errno;
   Sys.umask(mask);
   if (fd < 0) return NotMadeBeside(err, target, newPath);
+  if (Sys.fstat(fd, &p.Made) != 0) {
+    // Made exclusively a moment ago: the name is this run's own.
+    HostResult code = Failed(HostOp::Other);
+    Sys.close(fd);
+    Sys.unlinkat(dir, p.NewName.c_str(), 0);
+    return code;
+  }
   p.Fd = fd;
   p.NewPath = std::move(newPath);
   std::erase_if(Replacements, [](const Pending& q) { return q.Fd < 0 && q.NewPath.empty(); });
