@@ -32,6 +32,7 @@ template <auto Row, typename Result>
 Result FailedResult;
 // The row that asks the kernel's guard of hard links.
 int GuardRow = -1;
+int LockRow = -1;
 
 // Ends the process at once, running none of its code: SIGKILL, or on Windows
 // TerminateProcess with the status of a process that SIGKILL ended.
@@ -236,6 +237,12 @@ Result Counted(Args... args) {
   if constexpr (std::is_same_v<Result, int> && sizeof...(Args) == 0) {
     if (Plan.HardlinksUnguarded && row == GuardRow) return 0;
   }
+  if constexpr (std::is_same_v<Result, int> && sizeof...(Args) == 2) {
+    if (Plan.NoLocks && row == LockRow) {
+      errno = ENOLCK;
+      return -1;
+    }
+  }
   return (Host::RealSys.*Row).Call(args...);
 }
 
@@ -265,6 +272,7 @@ void InstallFaults(FaultState& state, const FaultPlan& plan) {
                               : Named(name, {"pwrite", "write", "WriteFile"}) ? WriteRow
                                                                               : 0;
     if (std::strcmp(name, "protected_hardlinks") == 0) GuardRow = row;
+    if (std::strcmp(name, "flock") == 0) LockRow = row;
     Wrap<Row>(Host::Sys.*Row, failed);
   });
 }

@@ -77,6 +77,9 @@ struct FaultPlan {
   // The kernel's guard of hard links (the row protected_hardlinks) answered
   // as off (0), whatever the host's setting.
   bool HardlinksUnguarded = false;
+  // Every lock (the row flock) answered as a file system without locks
+  // answers it (ENOLCK).
+  bool NoLocks = false;
   // When set, every call is written to this file as it is made, one a line:
   // its number among all calls, its row, the name it is about.
   const char* TracePath = nullptr;

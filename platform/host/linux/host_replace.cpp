@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -114,6 +115,9 @@ HostResult MeetStale(int dir, std::string_view newName, bool oldThere, bool remo
     if (SameIgnoringCase(entry, newName)) found.emplace_back(entry);
   CloseDirectory(reader);
   if (code != 0) return code;
+  // In byte order, so that a line names the same one whatever the disk's
+  // order.
+  std::sort(found.begin(), found.end());
   for (const std::string& name : found) {
     struct stat st;
     if (Sys.fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
