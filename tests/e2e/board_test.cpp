@@ -319,10 +319,15 @@ TEST(BoardFaults, EachNewStepThatFailsEndsWithItsCodeOrIsLetPass) {
       {"setresuid", EAGAIN, 5, "work as the owner of the game directory: "},
       {"flock", EIO, 162, "lock the game directory: "},
       {"fchown", EPERM, 0, ""},  // the group and the bits are still given
-      // ALLIES.DAT is made first: its new file is given its mode, which
-      // the planet file lends, looked at first as it finishes.
+      // ALLIES.DAT is made first: its new file is given its mode, and its
+      // name is looked at as a link may be.
       {"fchmod", EIO, 162, "replace ALLIES.DAT with ALLIES.TMP: "},
-      {"fstatat", EIO, 162, "replace ALLIES.DAT with ALLIES.TMP: "},
+      // A disk that keeps modes and refuses to change one (an LSM, a
+      // unit's filter of calls) is no disk that keeps none: the new file
+      // would be left unwritable by the game's group.
+      {"fchmod", ENOSYS, 162, "replace ALLIES.DAT with ALLIES.TMP: Function not implemented"},
+      {"fchmod", EPERM, 5, "replace ALLIES.DAT with ALLIES.TMP: Operation not permitted"},
+      {"fstatat", EIO, 162, "search the directory for ALLIES.DAT: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Row);

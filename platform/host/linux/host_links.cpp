@@ -82,32 +82,38 @@ HostResult LinkText(int fd, const struct stat& st, const std::string& at, bool n
 }
 
 // Looks one component up in dir with `look` (a call that gives 0, or -1 and
-// errno). A component of the DOS name is looked for in the directory's
-// listing, which gives the spelling the directory holds: on a disk that
-// folds case the program's own spelling is found too, but is not what the
-// directory holds, and some give each spelling a cache of its own. A
-// spelling that the name's record holds was found so before, and is tried
-// first; the listing is read again only where it is no longer there.
-// `step.Part` becomes the spelling found. Gives 0 with err set (0, or the
-// host's error), or a DOS code where the listing itself failed.
+// errno). A component of the DOS name that is not there as spelled is looked
+// for in the directory's listing, and once the game's files were found
+// spelled otherwise, the listing comes first. An exact hit is the spelling
+// the directory holds only on a disk that keeps case: where the name in
+// another case is found too (a disk that folds case, or a directory that
+// holds both), the listing says which is held, since some such disks give
+// each spelling a cache of its own. A spelling that the name's record holds
+// was found so before. `step.Part` becomes the spelling found. Gives 0 with
+// err set (0, or the host's error), or a DOS code where the listing itself
+// failed.
 template <typename Look>
 HostResult LookUp(int dir, Step& step, Look look, int& err) {
-  if (step.Known) {
-    err = look(step.Part.c_str()) == 0 ? 0 : errno;
-    if (err != ENOENT) return 0;
-  }
-  if (!step.AnyCase) {
-    err = look(step.Part.c_str()) == 0 ? 0 : errno;
+  auto list = [&](bool& found) -> HostResult {
+    std::string spelling;
+    HostResult code = SpellingIn(dir, step.Part, spelling);
+    found = code == 0 && !spelling.empty();
+    if (found) step.Part = std::move(spelling);
+    return code;
+  };
+  bool found = false;
+  if (step.AnyCase && SpellingsDiffer() && !step.Known) {
+    if (HostResult code = list(found); code != 0) return code;
+    err = !found ? ENOENT : look(step.Part.c_str()) == 0 ? 0 : errno;
     return 0;
   }
-  std::string spelling;
-  if (HostResult code = SpellingIn(dir, step.Part, spelling); code != 0) return code;
-  if (spelling.empty()) {
-    err = ENOENT;
-    return 0;
-  }
-  step.Part = std::move(spelling);
   err = look(step.Part.c_str()) == 0 ? 0 : errno;
+  if (!step.AnyCase || (err != 0 && err != ENOENT)) return 0;
+  if (err == 0 && (step.Known || !MayFoldCase(dir, step.Part))) return 0;
+  std::string asked = step.Part;
+  if (HostResult code = list(found); code != 0) return code;
+  if (!found) err = ENOENT;
+  else if (err != 0 || step.Part != asked) err = look(step.Part.c_str()) == 0 ? 0 : errno;
   return 0;
 }
 

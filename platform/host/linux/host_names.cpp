@@ -22,6 +22,12 @@ std::vector<NameRecord> Records;
 
 std::string_view Key(std::string_view dosName) { return dosName.substr(0, MaxFileName); }
 
+// Set once a name was found spelled otherwise than the program spells it.
+bool OtherSpellingsFound;
+
+// Set once the game directory was seen to keep case.
+bool GameDirectoryKeepsCase;
+
 }  // namespace
 
 NameRecord* RecordOf(std::string_view dosName) {
@@ -80,7 +86,26 @@ HostResult SpellingIn(int dir, std::string_view name, std::string& found) {
   }
   CloseDirectory(reader);
   if (code != 0) found.clear();
+  if (!found.empty() && found != name) OtherSpellingsFound = true;
   return code;
+}
+
+bool SpellingsDiffer() { return OtherSpellingsFound; }
+
+bool MayFoldCase(int dir, std::string_view name) {
+  if (dir == AT_FDCWD && GameDirectoryKeepsCase) return false;
+  std::string other(name);
+  for (char& c : other)
+    c = c >= 'a' && c <= 'z'   ? static_cast<char>(c - 'a' + 'A')
+        : c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a')
+                               : c;
+  if (other == name) return false;
+  struct stat st;
+  if (Sys.fstatat(dir, other.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return true;
+  if (errno != ENOENT) return true;
+  // A disk keeps case or folds it for the whole directory.
+  if (dir == AT_FDCWD) GameDirectoryKeepsCase = true;
+  return false;
 }
 
 }  // namespace Host

@@ -37,8 +37,17 @@ std::string DirectoryOf(const std::string& path);
 // A name's spelling in a directory (a handle, or AT_FDCWD), as the directory
 // holds it: the exact one when it is there, else the first other one in
 // byte order; empty when there is none. The directory is read anew each
-// time.
+// time. Once a name was found spelled otherwise, the game's files are in
+// another case: look-ups then read the directory first (SpellingsDiffer),
+// which finds the exact spelling too, instead of trying it first.
 HostResult SpellingIn(int dir, std::string_view name, std::string& found);
+bool SpellingsDiffer();
+
+// Whether a name found as spelled may be held in the directory in another
+// spelling: the name in another case is found too, as on a disk that folds
+// case (or where the directory holds both). Asked of the game directory
+// once: a miss there says its disk keeps case, for the rest of the run.
+bool MayFoldCase(int dir, std::string_view name);
 
 // The run's one record of a DOS name in the game directory, as the program
 // gives it: the host entry it was found under, and whether that entry was
