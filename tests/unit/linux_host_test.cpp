@@ -1,9 +1,12 @@
 // What only the Linux host does: a name spelled several ways in one
-// directory, root held to the read-only attribute, and the DOS codes of
-// Linux errors.
+// directory, a search in the middle of a search, and the DOS codes of Linux
+// errors.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/host/dos_error.h"
 #include "platform/host/native.h"
@@ -69,6 +72,19 @@ TEST_F(LinuxHost, TheProgramsOwnChangesOfANameForgetItsFile) {
   CloseAndReplace(F, "GAME.DAT");
   EXPECT_EQ(ReadWholeFile("GAME.DAT"), "new");
   EXPECT_EQ(Dir.Names(), "game.dat");
+}
+
+// A search whose entries are links reads the directory again for each (the
+// game's files were found in another case): each listing has its own
+// entries, and the search yields every one of its own.
+TEST_F(LinuxHost, ASearchThatListsTheDirectoryAgainForEachEntryYieldsThemAll) {
+  Dir.Write("planets.vt", "lower");
+  EXPECT_EQ(ReadWholeFile("PLANETS.VT"), "lower");
+  for (int i = 0; i < 2000; ++i)
+    std::filesystem::create_symlink("planets.vt", Dir / ("link" + std::to_string(10000 + i) + ".vt"));
+  std::vector<DirEntry> entries;
+  ASSERT_EQ(Host::ListMatches("*.VT", FileAttr::AnyFile, entries), 0);
+  EXPECT_EQ(entries.size(), 2001u);
 }
 
 TEST(LinuxDosErrors, HostErrorsMapToDosCodes) {
