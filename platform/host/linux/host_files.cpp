@@ -189,16 +189,15 @@ HostResult CreateFile(std::string_view dosName, Handle& handle) {
     // A new file, where the name or its link leads: writable by whoever may
     // write the game's files, whatever the umask.
     mode_t mode = 0;
-    struct stat like {};
-    bool likeFound = false;
-    if (HostResult code = NewFileMode(mode, &like, &likeFound); code != 0) return code;
+    struct stat like;
+    if (HostResult code = NewFileMode(mode, &like); code != 0) return code;
     // The file itself is to be made: missing, its directory is (a link's
     // target on a disk that is not mounted).
     if (file.DirectoryMissing) return About(DosErrorFromHost(ENOENT, HostOp::Other, true), file.File, name);
     int fd = Sys.openat(file.Dir.Get(), file.Name.c_str(), O_RDWR | O_CREAT | O_EXCL | NoSurprises, mode);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return About(DosErrorFromHost(errno, HostOp::Other, errno == ENOENT), file.File, name);
-    if (HostResult code = GiveMode(fd, mode, likeFound ? &like : nullptr); code != 0) {
+    if (HostResult code = GiveMode(fd, mode, like.st_mode != 0 ? &like : nullptr); code != 0) {
       // What another program may have put under the name since is not this
       // run's to remove.
       RemoveOwn(file.Dir.Get(), file.Name, fd);

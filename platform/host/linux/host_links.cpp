@@ -299,9 +299,10 @@ std::string NotAFileReason(std::string_view dosName) {
   return RefuseNoFile(file.Status).Reason();
 }
 
-HostResult NewFileMode(mode_t& mode, struct stat* from, bool* sourceFound) {
+HostResult NewFileMode(mode_t& mode, struct stat* from) {
   mode_t game = 0;
   bool found = false;
+  if (from != nullptr) *from = {};
   // Only a regular file reached under the rules lends its bits: never a
   // device, nor a file behind a link the run would refuse.
   for (std::string_view source : NewFileModeSources) {
@@ -325,7 +326,6 @@ HostResult NewFileMode(mode_t& mode, struct stat* from, bool* sourceFound) {
     game = 0666 & ~mask;
   }
   mode = S_IRUSR | S_IWUSR | (game & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH));
-  if (sourceFound != nullptr) *sourceFound = found;
   return 0;
 }
 

@@ -84,8 +84,9 @@ bool MayWriteAnything();
 // files named in NewFileModeSources that is a regular file reached under the
 // link rule, else of 0666 less the umask, so that whoever may write the
 // game's files may write it.
-// The file whose bits it takes, where one is found, comes back in `source`.
-HostResult NewFileMode(mode_t& mode, struct stat* source = nullptr, bool* found = nullptr);
+// The file whose bits it takes comes back in `source` (all zero where none
+// was found).
+HostResult NewFileMode(mode_t& mode, struct stat* source = nullptr);
 
 // Whether two looks saw the same file (its device and inode).
 inline bool SameFile(const struct stat& a, const struct stat& b) {

@@ -191,10 +191,9 @@ HostResult Finish(Pending& p) {
     if (HostResult code = GiveMode(p.Fd, p.Old.st_mode & 0777, &p.Old); code != 0) return code;
   } else {
     mode_t mode = 0;
-    struct stat like {};
-    bool found = false;
-    if (HostResult code = NewFileMode(mode, &like, &found); code != 0) return code;
-    if (HostResult code = GiveMode(p.Fd, mode, found ? &like : nullptr); code != 0) return code;
+    struct stat like;
+    if (HostResult code = NewFileMode(mode, &like); code != 0) return code;
+    if (HostResult code = GiveMode(p.Fd, mode, like.st_mode != 0 ? &like : nullptr); code != 0) return code;
   }
   if (Retried([&] { return Sys.fsync(p.Fd); }) != 0) return Failed(HostOp::Write);
   int fd = p.Fd;
