@@ -139,6 +139,7 @@ TEST(ReplacementFinish, OnlyPermissionBitsOfTheFileThatWasReadPass) {
 // hour ago is stale, and goes.
 TEST(UnlockedRuns, ARunThatMeetsAnotherRunsNewFileLeavesItAndSaysSo) {
   if (WindowsPrograms()) GTEST_SKIP() << "fault-run swaps the calls of the Linux host layer";
+  if (RunByAnother(FaultRunPath)) GTEST_SKIP() << "the second run is started by a shell, which knows no emulator";
   TempDir clean;
   LayOldGame(clean);
   ASSERT_EQ(RunProgram(MoralfixPath, {}, clean.Path).Status, 0);
