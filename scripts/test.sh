@@ -2,12 +2,13 @@
 # Every test of the project, stage by stage: the formatting check; every
 # program and test built with g++, warnings as errors, and every test run
 # with it, the fault runs failing and killing every host call in turn; the
-# g++ build's program run on real file systems (loop images, tmpfs,
-# overlayfs and FUSE, mounted as root); every program and test built with
-# clang (its warnings as errors too) under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and every test run again on it but the kill
-# sweeps; the fuzz programs, built with it, for a while, side by side; the
-# Windows programs cross-built and the suite run on them under wine; the ARM programs (arm64, armhf) cross-built, their unit and
+# g++ build's program run on games on real file systems (loop images,
+# tmpfs, overlayfs, FUSE), mounted as root; every program and test built
+# with clang (its warnings as errors too) under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and every test run again
+# on it but the kill sweeps; the fuzz programs, built with it, for a while,
+# side by side; the Windows programs cross-built and the suite run on them
+# under wine; the ARM programs (arm64, armhf) cross-built, their unit and
 # package tests run under qemu, and the g++ build's end-to-end suite run on
 # them, its fault sweeps over the call sites (tests/README.md says which
 # build runs which sweep). On 8 cores or more, the fuzzers run beside the
