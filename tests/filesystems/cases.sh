@@ -29,8 +29,8 @@ case_row() {
   return 1
 }
 
-# as_user USER COMMAND...: COMMAND as root, or as the owner (its ids and no
-# other groups).
+# as_user USER COMMAND...: COMMAND as the owner (its ids and no other
+# groups), else as root.
 as_user() {
   local user=$1
   shift
@@ -50,12 +50,12 @@ run_moralfix() {
   echo $? >"$out.status"
 }
 
-# lay_case FIXTURES DIR CASE USER: the case's game in DIR, owned by USER
-# where the disk keeps owners.
+# lay_case FIXTURES DIR CASE USER: the case's game in DIR, the owner's but
+# for root's own games, where the disk keeps owners.
 lay_case() {
   local fixtures=$1 dir=$2 case=$3 user=$4
   case_row "$case" && lay_game "$fixtures" "$dir" "$format" "$allies" "$names" || return
-  [[ $user == owner && $keeps_modes == yes ]] && chown -R "$owner_id:$owner_id" "$dir"
+  [[ $user != root && $keeps_modes == yes ]] && chown -R "$owner_id:$owner_id" "$dir"
   return 0
 }
 
@@ -228,7 +228,7 @@ run_case() {
           return 1
           ;;
       esac
-      [[ $(<"$out.full.status") == "$due" && $(tail -n 1 "$out.full.err") == *"$fill_reason (status $due)" ]] || {
+      [[ $(<"$out.full.status") == "$due" && $(tail -n 1 "$out.full.err") == *": $fill_reason"*"(status $due)" ]] || {
         why="status $(<"$out.full.status") on a full disk, where $due ($fill_reason) is due: $(tail -n 1 "$out.full.err")"
         return 1
       }
@@ -244,16 +244,20 @@ run_case() {
 
 # fill_up ROOT OUT and give_back ROOT: the disk's room (or its inodes) taken
 # by root's files, in ever smaller writes until none goes in, and given
-# back. The disk's answer to the last write is left in fill_reason.
+# back. The disk's answer to the last write is left in fill_reason. Most of
+# the room is taken by fallocate where the disk can, which writes nothing
+# into a loop image.
 fill_up() {
   local root=$1 out=$2 i=0 size
   mkdir "$root/filled"
   if [[ $fill == inodes ]]; then
     while : 2>"$out.fill" >"$root/filled/$i"; do ((i += 1)); done
   else
+    size=$(df -B1 --output=avail "$root" | tail -n 1)
+    fallocate -l "$((size * 9 / 10))" "$root/filled/most" 2>/dev/null
     for size in 1M 64k 4k 512; do
       dd if=/dev/zero of="$root/filled/$size" bs="$size" status=none 2>"$out.fill"
-      sync -f "$root"
+      sync -f "$root" 2>/dev/null
     done
   fi
   fill_reason=$(tail -n 1 "$out.fill")

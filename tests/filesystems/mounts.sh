@@ -49,13 +49,13 @@ loop_image() {
 }
 
 # The FUSE mounts' options: the owner's games lie on a disk mounted for
-# that user, as a sysop mounts a board's disk; root's on one mounted by
+# that user, as a sysop mounts a board's disk; root's own on one mounted by
 # default, whose files are root's.
 fuse_options() {
   local user=$1
   shift
   local options=allow_other
-  [[ $user == owner ]] && options+=",uid=$owner_id,gid=$owner_id,umask=002"
+  [[ $user != root ]] && options+=",uid=$owner_id,gid=$owner_id,umask=002"
   local extra
   for extra in "$@"; do options+=",$extra"; done
   echo "$options"

@@ -37,7 +37,10 @@ fi
   exit 1
 }
 # The directory's owner: a user of no account, as a board's own user is.
+# Each disk is tried for root's games run by root, for the owner's run by
+# the owner, and for the owner's run by root (which works as the owner).
 owner_id=40031
+users=(root owner root@owner)
 read -ra filesystems <<<"${MORALFIX_FS:-${all_filesystems[*]}}"
 max_jobs=${MORALFIX_FS_JOBS:-$(nproc)}
 
@@ -64,7 +67,7 @@ moralfix=$scratch/moralfix
 cp "$build/moralfix" "$moralfix"
 fixtures=$scratch/fixtures
 make_fixtures "$fixtures" || exit 1
-for user in root owner; do
+for user in "${users[@]}"; do
   make_reference "$fixtures" "$scratch/ref/$user" "$user" || exit 1
 done
 
@@ -101,29 +104,32 @@ lay_all() {
 }
 
 for fs in "${filesystems[@]}"; do
-  for user in root owner; do
+  for user in "${users[@]}"; do
     while (($(jobs -rp | wc -l) >= max_jobs)); do wait -n; done
     test_fs "$fs" "$user" &
   done
 done
 wait
 
-# The table: a column per case, root's verdict and the owner's in each
-# cell (ok, FAIL, - where the case means nothing there); then the reasons.
+# The table: a column per case, the verdicts of root, the owner and root
+# in the owner's directory in each cell (ok, FAIL, - where the case means
+# nothing there); then the reasons.
 failed=0 passed=0 skipped=0
+echo "each cell: root in root's directory/the owner/root in the owner's directory"
 printf '%-17s' "file system"
-printf ' %-11s' "${all_cases[@]}"
+printf ' %-14s' "${all_cases[@]}"
 echo
 for fs in "${filesystems[@]}"; do
   printf '%-17s' "$fs"
-  if [[ -e $scratch/results/$fs-root.skipped && -e $scratch/results/$fs-owner.skipped ]]; then
-    echo " skipped: $(<"$scratch/results/$fs-root.skipped")"
-    skipped=$((skipped + 2 * ${#all_cases[@]}))
+  reasons=$(cat "$scratch/results/$fs-"*.skipped 2>/dev/null | sort -u)
+  if (($(ls "$scratch/results/$fs-"*.skipped 2>/dev/null | wc -l) == ${#users[@]})) && [[ $reasons != *$'\n'* ]]; then
+    echo " skipped: $reasons"
+    skipped=$((skipped + ${#users[@]} * ${#all_cases[@]}))
     continue
   fi
   for case in "${all_cases[@]}"; do
     cell=
-    for user in root owner; do
+    for user in "${users[@]}"; do
       verdict=skip
       [[ -e $scratch/results/$fs-$user ]] && verdict=$(awk -v c="$case" '$1 == c { print $2 }' "$scratch/results/$fs-$user")
       case $verdict in
@@ -134,16 +140,15 @@ for fs in "${filesystems[@]}"; do
       esac
       cell+=${cell:+/}$verdict
     done
-    printf ' %-11s' "$cell"
+    printf ' %-14s' "$cell"
   done
   echo
+  for user in "${users[@]}"; do
+    [[ -e $scratch/results/$fs-$user.skipped ]] && echo "  $user: skipped: $(<"$scratch/results/$fs-$user.skipped")"
+  done
 done
 for fs in "${filesystems[@]}"; do
-  for user in root owner; do
-    # (where only one of the two was skipped: the table said it for both)
-    [[ -e $scratch/results/$fs-$user.skipped && -e $scratch/results/$fs-root ||
-      -e $scratch/results/$fs-$user.skipped && -e $scratch/results/$fs-owner ]] &&
-      echo "$fs, $user: skipped: $(<"$scratch/results/$fs-$user.skipped")"
+  for user in "${users[@]}"; do
     [[ -e $scratch/results/$fs-$user ]] && while read -r case verdict reason; do
       [[ $verdict == FAIL ]] && echo "FAIL $fs, $user, $case: $reason"
     done <"$scratch/results/$fs-$user"
