@@ -4,19 +4,20 @@
 # ext4 remounted read-only, on overlayfs over a read-only lower layer (a
 # container's root), and through FUSE on exFAT (exfat-fuse), FAT (fusefat),
 # NTFS (ntfs-3g, and lowntfs-3g with ignore_case). On each, as root in a
-# directory of root's and as the directory's owner (an unprivileged user),
-# every case of cases.sh is run on a fresh game and judged against the same
-# game run by the same user on a plain tmpfs: the status, both streams,
-# and every file that `ls` lists, read by the name it lists, byte for byte
-# (owners and modes too where the disk keeps them). A look must leave every
-# byte, mtime and ctime as it was (on overlayfs the upper layer too); a
-# read-only disk ends every case with 150 and nothing changed.
+# directory of root's, as the directory's owner (an unprivileged user) and
+# as root in the owner's directory, every case of cases.sh is run on a
+# fresh game and judged against the same game run by the same user on a
+# plain tmpfs: the status, both streams, and every file that `ls` lists,
+# read by the name it lists, byte for byte (owners and modes too where the
+# disk keeps them). A look must leave every byte, mtime and ctime as it was
+# (on overlayfs the upper layer too); a read-only disk ends every case with
+# 150 and nothing changed.
 #
 # Needs root, to mount; without it, or for a file system that this machine
 # cannot mount, it skips with one line saying why. Every mount and loop
 # device it made is gone when it ends, whatever the outcome. Prints a table
-# of file system by case (root/owner), then each failure's reason; ends 1 if
-# a case failed.
+# of file system by case, then each failure's reason; ends 1 if a case
+# failed.
 #   tests/filesystems/run.sh BUILD_DIRECTORY     (the build's moralfix)
 # MORALFIX_FS_JOBS sets how many file systems are tried at once (the
 # number of cores, by default); MORALFIX_FS names those to try (all).
@@ -74,33 +75,31 @@ done
 # test_fs FS USER: every case on a fresh FS for USER; a line for each in
 # the results, or one saying why it was skipped.
 test_fs() {
-  local fs=$1 user=$2 base=$scratch/fs/$fs-$user results=$scratch/results/$fs-$user case status
+  local fs=$1 user=$2 base=$scratch/fs/$fs-$user results=$scratch/results/$fs-$user case status laid=yes
   why=
   mkdir -p "$base/out"
-  if mount_fs "$fs" "$user" "$base" && lay_all "$user" && ready_fs "$fs" "$base"; then
+  if mount_fs "$fs" "$user" "$base"; then
     for case in "${all_cases[@]}"; do
-      why=
-      run_case "$case" "$user" "$run_root/$case" "$scratch/ref/$user/$case" "$base/out/$case"
-      status=$?
-      case $status in
-        0) echo "$case pass" ;;
-        2) echo "$case n/a" ;;
-        *) echo "$case FAIL $why" ;;
-      esac
-    done >"$results"
-  else
-    echo "$why" >"$results.skipped"
+      lay_case "$fixtures" "$lay_root/$case" "$case" "$user" 2>>"$base/lay" || laid=no
+    done
+    if ready_fs "$fs" "$base"; then
+      for case in "${all_cases[@]}"; do
+        why="the games could not be laid out: $(head -n 1 "$base/lay")" status=1
+        if [[ $laid == yes ]]; then
+          why=
+          run_case "$case" "$user" "$run_root/$case" "$scratch/ref/$user/$case" "$base/out/$case"
+          status=$?
+        fi
+        case $status in
+          0) echo "$case pass" ;;
+          2) echo "$case n/a" ;;
+          *) echo "$case FAIL $why" ;;
+        esac
+      done >"$results"
+    fi
   fi
+  [[ -e $results ]] || echo "$why" >"$results.skipped"
   unmount_everything "$base"
-}
-lay_all() {
-  local case
-  for case in "${all_cases[@]}"; do
-    lay_case "$fixtures" "$lay_root/$case" "$case" "$1" 2>"$scratch/lay.$$" || {
-      why="the games could not be laid out: $(head -n 1 "$scratch/lay.$$")"
-      return 1
-    }
-  done
 }
 
 for fs in "${filesystems[@]}"; do
