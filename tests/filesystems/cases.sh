@@ -243,10 +243,11 @@ run_case() {
 }
 
 # fill_up ROOT OUT and give_back ROOT: the disk's room (or its inodes) taken
-# by root's files, in ever smaller writes until none goes in, and given
-# back. The disk's answer to the last write is left in fill_reason. Most of
-# the room is taken by fallocate where the disk can, which writes nothing
-# into a loop image.
+# by root's files, in ever smaller writes until none goes in, then 10 KiB
+# of it freed, so that a conversion runs out in the middle of its new file;
+# and all given back. The disk's answer to the last write is left in
+# fill_reason. Most of the room is taken by fallocate where the disk can,
+# which writes nothing into a loop image.
 fill_up() {
   local root=$1 out=$2 i=0 size
   mkdir "$root/filled"
@@ -259,6 +260,8 @@ fill_up() {
       dd if=/dev/zero of="$root/filled/$size" bs="$size" status=none 2>"$out.fill"
       sync -f "$root" 2>/dev/null
     done
+    truncate -s -10K "$root/filled/1M"
+    sync -f "$root" 2>/dev/null
   fi
   fill_reason=$(tail -n 1 "$out.fill")
   fill_reason=${fill_reason##*: }
