@@ -11,7 +11,7 @@
 #   expect       run, or readonly where every case must end 150;
 # or it ends non-zero with the reason in `why`. ready_fs makes it ready
 # for the runs and sets run_root (and upper, the overlay's upper layer);
-# unmount_fs unmounts it and detaches its loop device.
+# unmount_everything BASE unmounts it and detaches its loop device.
 
 # The file systems, in the order of the table.
 all_filesystems=(ext4 xfs btrfs tmpfs tmpfs-inodes ext4-ro overlay exfat fat ntfs ntfs-ignore-case)
