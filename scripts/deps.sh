@@ -15,8 +15,12 @@ if [[ "${1:-}" == "--tests" ]]; then
   # remove the RPM and rpmlint to check it, systemd for systemd-analyze,
   # which checks the packages' units (it needs no running systemd), zip to
   # write the ZIP of a Windows build in a fixed order and unzip to check it.
+  # The file systems of the stage of real disks (tests/filesystems/): the
+  # makers of ext4, XFS, btrfs, exFAT, FAT and NTFS images, and the FUSE
+  # drivers that mount the last three (exfat-fuse, fusefat; ntfs-3g with
+  # lowntfs-3g) with fuse3.
   packages+=(libgtest-dev clang libclang-rt-14-dev clang-format mandoc man-db dpkg-dev file lintian rpm rpmlint systemd
-    unzip zip)
+    unzip zip e2fsprogs xfsprogs btrfs-progs exfatprogs exfat-fuse dosfstools fusefat ntfs-3g fuse3)
 fi
 packages+=("$@")
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Every test of the project, stage by stage: the formatting check; every
 # program and test built with g++, warnings as errors, and every test run
-# with it, the fault runs failing and killing every host call in turn; every
-# program and test built with clang (its warnings as errors too) under
+# with it, the fault runs failing and killing every host call in turn; the
+# g++ build's program run on games on real file systems (loop images,
+# tmpfs, overlayfs, FUSE), mounted as root; every program and test built
+# with clang (its warnings as errors too) under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and every test run again
 # on it but the kill sweeps; the fuzz programs, built with it, for a while,
 # side by side; the Windows programs cross-built and the suite run on them
@@ -109,6 +111,10 @@ begin "gcc"
 # Every fault sweep runs here, over every call; the other builds run those
 # where they can differ (tests/README.md says which and why).
 CXX=g++ build build-test-gcc
+# Games on real disks, as root and as their owner; a disk this machine
+# cannot mount is skipped, saying why.
+begin "filesystems"
+tests/filesystems/run.sh build-test-gcc
 # clang's build is the sanitizers' one: its warnings are errors there, and
 # its programs run every test (the suite that starts them is built without
 # the sanitizers, which would only slow it), the fault sweeps that run on
