@@ -54,6 +54,9 @@ if(WIN32)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME moralfix-${PROJECT_VERSION}-win64)
+  # The files at the ZIP's top, with no folder of their own: unpacked into
+  # C:\BBS, the program is C:\BBS\moralfix.exe, as the README calls it.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   # Stamped with the commit's time and written in a fixed order, as the
   # Linux packages are, with its SHA256SUMS beside it.
   set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/package_generators.cmake)

@@ -32,5 +32,8 @@ string(REPLACE "${line}" "\nExecStart=${command}\n" service "${service}")
 set(generated "${MORALFIX_BINARY_DIR}/systemd/moralfix@.service")
 file(WRITE "${generated}" "${service}")
 
+# (file(INSTALL) would give them the modes of their sources, the generated
+# service's from the umask.)
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/systemd/system" TYPE FILE
+  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
   FILES "${generated}" "${CMAKE_CURRENT_LIST_DIR}/moralfix@.timer")
