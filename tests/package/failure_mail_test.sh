@@ -10,7 +10,7 @@
 #   failure_mail_test.sh SOURCE_DIR
 source "$(dirname "$0")/common.sh"
 units=$1/packaging/systemd
-need systemd-escape uname
+need systemd-escape uname tr
 
 game="/srv/bbs/my doors/vantorra-2"
 instance=$(systemd-escape --path "$game")
@@ -39,16 +39,16 @@ printf '#!/bin/sh\necho "$*" >"$LOG/sendmail.args"\ncat >"$LOG/sendmail.in"\n' >
 cp "$scratch/mail/systemctl" "$scratch/mail/journalctl" "$scratch/nomail/"
 chmod +x "$scratch"/mail/* "$scratch"/nomail/*
 
-# run PATH MAILTO: the command with that PATH (and the tools systemd's own
-# PATH gives it) and MAILTO; its status, output in $scratch/out.
+# run PATH MAILTO [INSTANCE]: the command with that PATH and MAILTO (for
+# another instance); its status, its output in $scratch/out.
 run() {
   rm -f "$scratch"/*.args "$scratch"/sendmail.in
   local status=0
-  env -i LOG="$scratch" PATH="$1" MAILTO="$2" "${command[@]}" >"$scratch/out" 2>&1 || status=$?
+  env -i LOG="$scratch" PATH="$1" MAILTO="$2" "${command[0]}" "${3:-${command[1]}}" >"$scratch/out" 2>&1 || status=$?
   echo "$status"
 }
 
-tools_path=$(dirname "$(command -v systemd-escape)"):$(dirname "$(command -v uname)")
+tools_path=$(dirname "$(command -v systemd-escape)"):$(dirname "$(command -v uname)"):$(dirname "$(command -v tr)")
 for to in root sysop@example.org; do
   status=$(run "$scratch/mail:$tools_path" "$to")
   expect_same "status of the failure mail to $to" 0 "$status"
@@ -67,6 +67,14 @@ Subject: moralfix failed in $game on $(uname -n)|
 $(cat "$scratch/sendmail.in")"
   done
 done
+
+# A line end in the game's path stays in the subject's line: no header of
+# the path's own.
+status=$(run "$scratch/mail:$tools_path" root "$(systemd-escape --path $'/srv/bbs/x\nBcc: everyone')")
+expect_same "status of the failure mail of a path with a line end" 0 "$status"
+expect_same "the subject of a path with a line end" "Subject: moralfix failed in /srv/bbs/x?Bcc: everyone on $(uname -n)" \
+  "$(sed -n 2p "$scratch/sendmail.in")"
+grep -q '^Bcc' "$scratch/sendmail.in" && fail "a line end in the path made a header of its own"
 
 # No sendmail on the PATH (this machine's, if it has one, left off it): it
 # says so, asks nothing of systemd, and ends 0.
