@@ -91,6 +91,27 @@ case $mode in
     root=$scratch/root
     dpkg-deb -x "$deb" "$root"
     verify_in_root "of the Debian package" "$root" /usr
+    # With the drop-ins of doc/timer.md, each where the systemctl edit
+    # before it writes it.
+    unit=
+    n=0
+    file=
+    while IFS= read -r line; do
+      case $line in
+        "    systemctl edit "*) unit=${line#    systemctl edit } file= ;;
+        "    ["*)
+          n=$((n + 1))
+          file=$root/etc/systemd/system/$unit.d/page-$n.conf
+          mkdir -p "${file%/*}"
+          echo "${line#    }" >"$file"
+          ;;
+        "    "*) [[ -z $file ]] || echo "${line#    }" >>"$file" ;;
+        *) file= ;;
+      esac
+    done <"$(dirname "$0")/../../doc/timer.md"
+    expect_same "drop-ins of doc/timer.md" 5 "$(find "$root/etc/systemd/system" -name 'page-*.conf' | wc -l)"
+    MANPATH=$root/usr/share/man verify "the units of the Debian package with the drop-ins of doc/timer.md" \
+      --root="$root" "${units[@]}"
     ;;
   rpm)
     cpack=$2
