@@ -106,6 +106,25 @@ for line in "cd $game && moralfix" "moralfix -C $game" "${cron_lines[@]}" \
   fixed "$line"
   ran "$line"
 done
+# hold_game: another run's lock on the scratch game, held for 5 s from the
+# moment this returns, its flock's process in $holder. release_game ends
+# the flock; its sleep keeps the lock to its end, on a game directory that
+# the next fresh_game replaces, and holds none of the test's output open.
+hold_game() {
+  flock "$scratch/game" sleep 5 >/dev/null 2>&1 &
+  holder=$!
+  local tries
+  for ((tries = 0; tries < 100; tries++)); do
+    flock -n "$scratch/game" true || return 0
+    sleep 0.05
+  done
+  fail "the lock on the scratch game was not taken"
+}
+release_game() {
+  kill "$holder" 2>/dev/null || true
+  wait "$holder" 2>/dev/null || true
+}
+
 # The cron lines' time limit, reached while another run holds the game
 # directory (the limit a second): the run ends with 255, the status the
 # README's line promises, and the manual page's line with timeout's own 124,
@@ -113,14 +132,11 @@ done
 for line in "${cron_lines[@]}"; do
   fresh_game
   cp "$scratch/game/PLANETS.VT" "$scratch/planets.before"
-  flock "$scratch/game" sleep 5 &
-  holder=$!
-  sleep 0.2
+  hold_game
   run=${line#30 4 \* \* \* }
   status=0
   in_game "${run/ 30m / 1s }" || status=$?
-  kill "$holder" 2>/dev/null || true
-  wait "$holder" 2>/dev/null || true
+  release_game
   expected=124
   [[ $line == *--preserve-status* ]] && expected=255
   expect_same "status of \"$line\" when its time limit ends the run" "$expected" "$status"
@@ -151,12 +167,9 @@ for game_status in 0 3; do
   in_game "${flock_line/dosemu .../sh -c \'exit $game_status\'}" || true
   expect_same "what \"$flock_line\" says when the game ends $game_status" "" "$(cat "$scratch/run.out")"
 done
-flock "$scratch/game" sleep 5 &
-holder=$!
-sleep 0.2
+hold_game
 in_game "$(sed 's/--wait 120/--wait 1/; s/dosemu \.\.\./true/' <<<"$flock_line")" || true
-kill "$holder" 2>/dev/null || true
-wait "$holder" 2>/dev/null || true
+release_game
 expect_same "what \"$flock_line\" says when a run holds the game" "maintenance running" "$(cat "$scratch/run.out")"
 ran "$flock_line"
 
