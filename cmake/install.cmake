@@ -54,6 +54,9 @@ if(WIN32)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME moralfix-${PROJECT_VERSION}-win64)
+  # The files at the ZIP's top, with no folder of their own: unpacked into
+  # C:\BBS, the program is C:\BBS\moralfix.exe, as the README calls it.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   # Stamped with the commit's time and written in a fixed order, as the
   # Linux packages are, with its SHA256SUMS beside it.
   set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/package_generators.cmake)
@@ -61,14 +64,42 @@ if(WIN32)
   set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/repack_archive.cmake
     ${CMAKE_SOURCE_DIR}/packaging/checksums.cmake)
 else()
+  # The folders the install makes, CMake makes with the umask's cut of the
+  # mode above (under umask 077 a game's user could not reach the program):
+  # those missing before the install are noted here and given that mode at
+  # its end, and no folder that was there already is touched.
+  set(install_folders ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_LIBEXECDIR}/moralfix ${CMAKE_INSTALL_MANDIR}/man1
+    ${CMAKE_INSTALL_MANDIR}/man5 ${CMAKE_INSTALL_DOCDIR} lib/systemd/system)
+  install(CODE "set(moralfix_made_folders)
+foreach(folder IN ITEMS ${install_folders})
+  if(IS_ABSOLUTE \"\${folder}\")
+    set(path \"\$ENV{DESTDIR}\${folder}\")
+  else()
+    set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${folder}\")
+  endif()
+  while(NOT EXISTS \"\${path}\" AND NOT path MATCHES \"^/?$\")
+    list(APPEND moralfix_made_folders \"\${path}\")
+    get_filename_component(path \"\${path}\" DIRECTORY)
+  endwhile()
+endforeach()")
   install(TARGETS moralfix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES man/moralfix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES man/moralfix-files.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
+  # The README and the timer's page, where the manual page says they are
+  # (share/doc/moralfix), in every install.
+  install(FILES README.md doc/timer.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # What mails a failed run, started by moralfix-failed@.service.
+  install(PROGRAMS packaging/systemd/mail-failure DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/moralfix)
   # systemd's template service and timer for a nightly run in a game
-  # directory, with the service naming the program where the install put it.
+  # directory, and the service that mails a failed run, each service naming
+  # its program where the install put it.
   install(CODE "set(MORALFIX_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+set(MORALFIX_LIBEXECDIR \"${CMAKE_INSTALL_LIBEXECDIR}\")
 set(MORALFIX_BINARY_DIR \"${CMAKE_BINARY_DIR}\")")
   install(SCRIPT packaging/systemd/install_units.cmake)
+  install(CODE "foreach(folder IN LISTS moralfix_made_folders)
+  file(CHMOD \"\${folder}\" PERMISSIONS \${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+endforeach()")
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -51,11 +51,12 @@ set(CPACK_RPM_PACKAGE_URL "${MORALFIX_PACKAGE_URL}")
 # No licence has been chosen, and none is granted: the copyright notice, the
 # package's %license, says so.
 set(CPACK_RPM_PACKAGE_LICENSE none)
-set(CPACK_RPM_USER_FILELIST "%license /usr/share/doc/moralfix/COPYRIGHT" "%doc /usr/share/doc/moralfix/README.md")
+set(CPACK_RPM_USER_FILELIST "%license /usr/share/doc/moralfix/COPYRIGHT" "%doc /usr/share/doc/moralfix/README.md"
+  "%doc /usr/share/doc/moralfix/timer.md")
 # The package owns its files and its documentation folder, and none of the
 # folders that the system's own packages (filesystem, systemd, man) own.
-set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/lib/systemd /usr/lib/systemd/system /usr/share/man
-  /usr/share/man/man1 /usr/share/man/man5)
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/lib/systemd /usr/lib/systemd/system /usr/libexec
+  /usr/share/man /usr/share/man/man1 /usr/share/man/man5)
 # No /usr/lib/.build-id links: they lead a debugger from the program to its
 # debugging information, which no package carries (the program is
 # stripped), so they would only be files of the package's in a folder of

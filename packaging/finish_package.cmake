@@ -2,22 +2,11 @@
 # (the Debian package, the tarball, the RPM): modes as in Debian's packages
 # and the programs stripped as dh_strip strips them.
 
-# Modes whatever the umask and the clone's modes: CPack's install makes the
-# directories it needs with the umask's mode, and copies keep the source's,
-# so every entry is set here, as dh_fixperms does: directories and programs
-# 755, every other file 644.
+# Modes whatever the umask and the clone's modes, the staged tree's own
+# folder too (the tarball's top folder).
+include("${CMAKE_CURRENT_LIST_DIR}/modes.cmake")
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
-file(GLOB_RECURSE staged LIST_DIRECTORIES true "${root}/*")
-foreach(entry IN LISTS staged)
-  if(IS_SYMLINK "${entry}")
-    continue()
-  elseif(IS_DIRECTORY "${entry}" OR entry MATCHES "/bin/[^/]+$")
-    file(CHMOD "${entry}"
-      PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-  else()
-    file(CHMOD "${entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-  endif()
-endforeach()
+set_package_modes("${root}")
 
 # CPack's strip keeps the compiler's notes, which no program needs at run time.
 if(CPACK_MORALFIX_STRIP)

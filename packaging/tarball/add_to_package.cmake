@@ -1,7 +1,7 @@
 # Run by CPack on the staged tree before it builds the tarball. The install
-# was staged for /usr/local, so that the service names the program there;
-# its folders (bin, share, lib) become the tarball's own, beside the
-# README, the copyright notice and INSTALL, which says where each goes.
+# was staged for /usr/local, so that the services name the programs there;
+# its folders (bin, libexec, lib, share) become the tarball's own, beside
+# the README, the copyright notice and INSTALL, which says where each goes.
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 set(staged "${root}/usr/local")
 if(NOT IS_DIRECTORY "${staged}")

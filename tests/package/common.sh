@@ -34,9 +34,9 @@ $3"
 
 # cpack_package GENERATOR CPACK BUILD_DIR NAME: the build's package of that
 # generator (DEB, TGZ, RPM), made in $scratch/out under NAME; its path in
-# $package.
+# $package. It is made under umask 077, which no mode in it may show.
 cpack_package() {
-  "$2" --config "$3/CPackConfig.cmake" -G "$1" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  (umask 077 && "$2" --config "$3/CPackConfig.cmake" -G "$1" -B "$scratch/out" >"$scratch/cpack.log" 2>&1) ||
     fail "cpack could not build the $1 package:
 $(cat "$scratch/cpack.log")"
   package=$scratch/out/$4

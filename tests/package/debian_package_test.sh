@@ -30,14 +30,19 @@ drwxr-xr-x root/root ./usr/bin/
 drwxr-xr-x root/root ./usr/lib/
 drwxr-xr-x root/root ./usr/lib/systemd/
 drwxr-xr-x root/root ./usr/lib/systemd/system/
+-rw-r--r-- root/root ./usr/lib/systemd/system/moralfix-failed@.service
 -rw-r--r-- root/root ./usr/lib/systemd/system/moralfix@.service
 -rw-r--r-- root/root ./usr/lib/systemd/system/moralfix@.timer
+drwxr-xr-x root/root ./usr/libexec/
+drwxr-xr-x root/root ./usr/libexec/moralfix/
+-rwxr-xr-x root/root ./usr/libexec/moralfix/mail-failure
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/moralfix/
 -rw-r--r-- root/root ./usr/share/doc/moralfix/README.md.gz
 -rw-r--r-- root/root ./usr/share/doc/moralfix/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/moralfix/copyright
+-rw-r--r-- root/root ./usr/share/doc/moralfix/timer.md.gz
 drwxr-xr-x root/root ./usr/share/lintian/
 drwxr-xr-x root/root ./usr/share/lintian/overrides/
 -rw-r--r-- root/root ./usr/share/lintian/overrides/moralfix
@@ -101,14 +106,17 @@ compressed "$root/usr/share/man/man5/moralfix-files.5.gz" "$source_dir/man/moral
 check_man_pages "$root/usr/share/man"
 compressed "$root/usr/share/doc/moralfix/changelog.gz" "$source_dir/packaging/debian/changelog"
 compressed "$root/usr/share/doc/moralfix/README.md.gz" "$source_dir/README.md"
+compressed "$root/usr/share/doc/moralfix/timer.md.gz" "$source_dir/doc/timer.md"
 cmp -s "$root/usr/share/doc/moralfix/copyright" "$source_dir/packaging/debian/copyright" ||
   fail "the packaged copyright file is not packaging/debian/copyright"
 cmp -s "$root/usr/share/lintian/overrides/moralfix" "$source_dir/packaging/debian/lintian-overrides" ||
   fail "the packaged lintian overrides are not packaging/debian/lintian-overrides"
-for unit in moralfix@.service moralfix@.timer; do
+for unit in moralfix@.service moralfix@.timer moralfix-failed@.service; do
   cmp -s "$root/usr/lib/systemd/system/$unit" "$source_dir/packaging/systemd/$unit" ||
     fail "the packaged $unit is not packaging/systemd/$unit"
 done
+cmp -s "$root/usr/libexec/moralfix/mail-failure" "$source_dir/packaging/systemd/mail-failure" ||
+  fail "the packaged mail-failure is not packaging/systemd/mail-failure"
 
 # The unpacked program on the example game does what the program built does.
 check_example_run "$root/usr/bin/moralfix" "$program" "${runner[@]}"

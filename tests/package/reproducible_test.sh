@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Two builds of the same sources, from copies in different folders made at
 # different times, give the same bytes: the x86-64 Debian package, RPM and
-# tarball, and the Windows ZIP. One copy is built by the README's command
-# lines as typed, the other by scripts/packages.sh amd64 (the ZIP by the
-# README's lines in both), in folders that only their owner may enter; the
-# two must give the same files, byte for byte. Run by scripts/test.sh; by
-# hand:
+# tarball, and the Windows ZIP. One copy is built by doc/building.md's
+# command lines as typed, under umask 077, from files that only their owner
+# may read (as a clone made under that umask has them); the other by
+# scripts/packages.sh amd64 under umask 022 (the ZIP by doc/building.md's
+# lines in both), in folders that only their owner may enter; the two must
+# give the same files, byte for byte. Run by scripts/test.sh; by hand:
 #   tests/package/reproducible_test.sh [SOURCE_DIR]   (this clone by default)
 source "$(dirname "$0")/common.sh"
 source_dir=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
@@ -19,27 +20,27 @@ copy() {
   mkdir -p "$1"
   (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf -) | tar -xf - -C "$1"
 }
-# readme_line START: the README's command line that begins with START, as
-# a sysop copies it (without its comment).
-readme_line() {
+# page_line START: doc/building.md's command line that begins with START,
+# as a sysop copies it (without its comment).
+page_line() {
   local line
-  line=$(sed -n 's/^    //p' "$source_dir/README.md" | grep -F -m 1 -- "$1" | sed 's/  *#.*$//')
-  [[ -n $line ]] || fail "README.md has no command line that begins with $1"
+  line=$(sed -n 's/^    //p' "$source_dir/doc/building.md" | grep -F -m 1 -- "$1" | sed 's/  *#.*$//')
+  [[ -n $line ]] || fail "doc/building.md has no command line that begins with $1"
   echo "$line"
 }
-linux_by_hand=("$(readme_line "cmake -S . -B build-package -DBUILD_TESTING=OFF")"
-  "$(readme_line "(cd build-package && cpack -G")")
+linux_by_hand=("$(page_line "cmake -S . -B build-package -DBUILD_TESTING=OFF")"
+  "$(page_line "(cd build-package && cpack -G")")
 linux_script=("scripts/packages.sh amd64")
-windows=("$(readme_line "cmake -S . -B build-windows-package ")" "$(readme_line "cmake --build build-windows-package ")")
-# build COPY OUT LINE...: the LINEs run in COPY, as typed there; its
-# packages (in build-package/packages and build-windows-package) then go to
-# OUT.
+windows=("$(page_line "cmake -S . -B build-windows-package ")" "$(page_line "cmake --build build-windows-package ")")
+# build COPY OUT UMASK LINE...: the LINEs run in COPY under UMASK, as typed
+# there; its packages (in build-package/packages and build-windows-package)
+# then go to OUT.
 build() {
-  local src=$1 out=$2 line
-  shift 2
+  local src=$1 out=$2 mask=$3 line
+  shift 3
   for line in "$@"; do
-    echo "== in ${src#"$scratch"/}: $line"
-    (cd "$src" && bash -euo pipefail -c "$line") >>"$out.log" 2>&1 || fail "\"$line\" failed in $src:
+    echo "== in ${src#"$scratch"/}, under umask $mask: $line"
+    (cd "$src" && umask "$mask" && bash -euo pipefail -c "$line") >>"$out.log" 2>&1 || fail "\"$line\" failed in $src:
 $(tail -n 30 "$out.log")"
   done
   mkdir -p "$out"
@@ -55,12 +56,14 @@ first=$scratch/a/moralfix
 second=$scratch/another-folder/src/moralfix-clone
 copy "$first"
 copy "$second"
-# The second copy's files an hour older, and its build a few seconds later.
+# The first copy's files its owner's alone; the second's an hour older, and
+# its build a few seconds later.
+chmod -R go-rwx "$first"
 find "$second" -exec touch -h -d '-1 hour' {} +
-# One built by the README's lines, the other by scripts/packages.sh.
-build "$first" "$scratch/first" "${linux_by_hand[@]}" "${windows[@]}"
+# One built by doc/building.md's lines, the other by scripts/packages.sh.
+build "$first" "$scratch/first" 077 "${linux_by_hand[@]}" "${windows[@]}"
 sleep 1
-build "$second" "$scratch/second" "${linux_script[@]}" "${windows[@]}"
+build "$second" "$scratch/second" 022 "${linux_script[@]}" "${windows[@]}"
 
 echo "== SHA256SUMS of the first build, and of the second"
 cat "$scratch/first/SHA256SUMS" "$scratch/second/SHA256SUMS"

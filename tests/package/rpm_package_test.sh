@@ -40,11 +40,15 @@ query '%{DESCRIPTION}' | grep -q '^moralfix is the Vantorra Moral Fixer Program'
 # d flag marks documentation, l the licence); no /usr/lib/.build-id links.
 files=$(rpm -qp --qf '[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILEFLAGS:fflags} %{FILENAMES}\n]' "$package")
 expect_same "files of the package (mode, owner, flags, name)" "-rwxr-xr-x root/root  /usr/bin/moralfix
+-rw-r--r-- root/root  /usr/lib/systemd/system/moralfix-failed@.service
 -rw-r--r-- root/root  /usr/lib/systemd/system/moralfix@.service
 -rw-r--r-- root/root  /usr/lib/systemd/system/moralfix@.timer
+drwxr-xr-x root/root  /usr/libexec/moralfix
+-rwxr-xr-x root/root  /usr/libexec/moralfix/mail-failure
 drwxr-xr-x root/root  /usr/share/doc/moralfix
 -rw-r--r-- root/root dl /usr/share/doc/moralfix/COPYRIGHT
 -rw-r--r-- root/root d /usr/share/doc/moralfix/README.md
+-rw-r--r-- root/root d /usr/share/doc/moralfix/timer.md
 -rw-r--r-- root/root d /usr/share/man/man1/moralfix.1.gz
 -rw-r--r-- root/root d /usr/share/man/man5/moralfix-files.5.gz" "$files"
 
@@ -102,10 +106,13 @@ check_man_pages "$root/usr/share/man"
 cmp -s "$root/usr/share/doc/moralfix/COPYRIGHT" "$source_dir/packaging/COPYRIGHT" ||
   fail "the installed COPYRIGHT is not packaging/COPYRIGHT"
 cmp -s "$root/usr/share/doc/moralfix/README.md" "$source_dir/README.md" || fail "the installed README.md is not README.md"
-for unit in moralfix@.service moralfix@.timer; do
+cmp -s "$root/usr/share/doc/moralfix/timer.md" "$source_dir/doc/timer.md" || fail "the installed timer.md is not doc/timer.md"
+for unit in moralfix@.service moralfix@.timer moralfix-failed@.service; do
   cmp -s "$root/usr/lib/systemd/system/$unit" "$source_dir/packaging/systemd/$unit" ||
     fail "the installed $unit is not packaging/systemd/$unit"
 done
+cmp -s "$root/usr/libexec/moralfix/mail-failure" "$source_dir/packaging/systemd/mail-failure" ||
+  fail "the installed mail-failure is not packaging/systemd/mail-failure"
 check_example_run "$root/usr/bin/moralfix" "$program" "${runner[@]}"
 
 # rpm -e takes every file of the list away again, and the folder it owns.

@@ -3,7 +3,8 @@
 # it. A run that stays root writes in place a game file with other links
 # only where the kernel guards hard links (fs.protected_hardlinks, under
 # /proc/sys); a /proc without /proc/sys would make it refuse a game whose
-# PLANETS.VT a backup (cp -al) also links. The shipped service's /proc
+# PLANETS.VT has another hard link (a copy made with cp -al, which shares
+# the files and so is no backup). The shipped service's /proc
 # options (ProtectProc=, ProcSubset=) are made again here in a private mount
 # namespace, and a root run in a root-owned game with a hard-linked
 # PLANETS.VT ends 0 there; with subset=pid added, as a check that this
@@ -36,10 +37,10 @@ unshare -mpf sh -c 'mount -t proc -o "$1" proc /proc' sh "$proc_options" 2>"$scr
 # has a second link, in a /proc mounted with OPTIONS; its standard error in
 # $scratch/err.
 run() {
-  rm -rf "$scratch/game" "$scratch/backup"
-  mkdir "$scratch/game" "$scratch/backup"
+  rm -rf "$scratch/game" "$scratch/linked"
+  mkdir "$scratch/game" "$scratch/linked"
   cp "$source_dir/examples/"* "$scratch/game/"
-  ln "$scratch/game/PLANETS.VT" "$scratch/backup/PLANETS.VT"
+  ln "$scratch/game/PLANETS.VT" "$scratch/linked/PLANETS.VT"
   local status=0
   unshare -mpf sh -c 'mount -t proc -o "$1" proc /proc && cd "$2" && exec "$3" >/dev/null' sh "$1" "$scratch/game" \
     "$program" 2>"$scratch/err" || status=$?
@@ -49,8 +50,8 @@ run() {
 status=$(run "$proc_options")
 expect_same "status of a root run under the service's /proc ($proc_options)" 0 "$status"
 [[ -s $scratch/err ]] && fail "the run wrote errors: $(cat "$scratch/err")"
-morale=$(od -An -v -tu1 -w256 "$scratch/backup/PLANETS.VT" | awk '{ print $6 }' | sort -u)
-expect_same "morale of every planet, seen through the backup's link" 100 "$morale"
+morale=$(od -An -v -tu1 -w256 "$scratch/linked/PLANETS.VT" | awk '{ print $6 }' | sort -u)
+expect_same "morale of every planet, seen through the other link" 100 "$morale"
 
 status=$(run "$proc_options,subset=pid")
 expect_same "status of the same run where /proc hides /proc/sys (subset=pid)" 5 "$status"

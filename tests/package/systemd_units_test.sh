@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# systemd's own checker on the template service and timer, instantiated for a
-# game directory as a sysop enables them, with the program where the service
-# names it (systemd-analyze verify finds a missing one):
+# systemd's own checker on the template service and timer, and the service
+# that mails a failed run, instantiated for a game directory as a sysop
+# enables them, with the programs where the services name them
+# (systemd-analyze verify finds a missing one):
 #   systemd_units_test.sh package CPACK BUILD_DIR VERSION [ARCH]
 #     the units of the Debian package, unpacked into a scratch root
 #   systemd_units_test.sh rpm CPACK BUILD_DIR VERSION ARCH
@@ -21,7 +22,8 @@ need systemd-analyze systemd-escape man
 instance=$(systemd-escape --path /srv/bbs/doors/vantorra)
 other=$(systemd-escape --path "/srv/bbs/my doors/vantorra-2")
 expect_same "instance of a path with a space and dashes" 'srv-bbs-my\x20doors-vantorra\x2d2' "$other"
-units=("moralfix@$instance.service" "moralfix@$instance.timer" "moralfix@$other.service" "moralfix@$other.timer")
+units=("moralfix@$instance.service" "moralfix@$instance.timer" "moralfix-failed@$instance.service"
+  "moralfix@$other.service" "moralfix@$other.timer" "moralfix-failed@$other.service")
 
 # verify WHAT ARGUMENT...: systemd-analyze verify finds nothing to say.
 verify() {
@@ -73,6 +75,8 @@ verify_in_root() {
   MANPATH=$root$prefix/share/man verify "the units $what" --root="$root" "${units[@]}"
   MANPATH=$root$prefix/share/man verify_missing_program "the service $what" "$root$prefix/bin/moralfix" \
     "$prefix/bin/moralfix" --root="$root" "${units[0]}"
+  MANPATH=$root$prefix/share/man verify_missing_program "the failure mail's service $what" \
+    "$root$prefix/libexec/moralfix/mail-failure" "$prefix/libexec/moralfix/mail-failure" --root="$root" "${units[2]}"
 }
 
 case $mode in
@@ -87,6 +91,27 @@ case $mode in
     root=$scratch/root
     dpkg-deb -x "$deb" "$root"
     verify_in_root "of the Debian package" "$root" /usr
+    # With the drop-ins of doc/timer.md, each where the systemctl edit
+    # before it writes it.
+    unit=
+    n=0
+    file=
+    while IFS= read -r line; do
+      case $line in
+        "    systemctl edit "*) unit=${line#    systemctl edit } file= ;;
+        "    ["*)
+          n=$((n + 1))
+          file=$root/etc/systemd/system/$unit.d/page-$n.conf
+          mkdir -p "${file%/*}"
+          echo "${line#    }" >"$file"
+          ;;
+        "    "*) [[ -z $file ]] || echo "${line#    }" >>"$file" ;;
+        *) file= ;;
+      esac
+    done <"$(dirname "$0")/../../doc/timer.md"
+    expect_same "drop-ins of doc/timer.md" 5 "$(find "$root/etc/systemd/system" -name 'page-*.conf' | wc -l)"
+    MANPATH=$root/usr/share/man verify "the units of the Debian package with the drop-ins of doc/timer.md" \
+      --root="$root" "${units[@]}"
     ;;
   rpm)
     cpack=$2
@@ -145,8 +170,8 @@ case $mode in
     expect_same "the timer INSTALL enables" "$scratch/local/etc/systemd/system/timers.target.wants/moralfix@srv-bbs-doors-vantorra.timer" \
       "$(find "$scratch/local/etc" -name 'moralfix@*')"
     left_in "$scratch/local"
-    # The drop-in points the service at the program in /opt: verify looks
-    # for it there, and the service's own /usr/local/bin/moralfix is not in
+    # The drop-ins point the services at their programs in /opt: verify
+    # looks for them there, and the services' own, in /usr/local, are not in
     # this root.
     run_section "In /opt/moralfix" "$scratch/opt"
     verify_in_root "with the drop-in for /opt/moralfix" "$scratch/opt" /opt/moralfix
@@ -163,6 +188,8 @@ case $mode in
     MANPATH=$prefix/share/man verify "the installed units" "${units[@]/#/$dir/}"
     MANPATH=$prefix/share/man verify_missing_program "the installed service" "$prefix/bin/moralfix" "$prefix/bin/moralfix" \
       "$dir/${units[0]}"
+    MANPATH=$prefix/share/man verify_missing_program "the installed failure mail's service" \
+      "$prefix/libexec/moralfix/mail-failure" "$prefix/libexec/moralfix/mail-failure" "$dir/${units[2]}"
     ;;
   *)
     fail "unknown mode $mode"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the tarball, checks its files (one top folder; the program, the
-# manual page, systemd's units for /usr/local, the README, COPYRIGHT and
-# INSTALL; nothing of Debian's) and SHA256SUMS beside it, unpacks it and runs
+# Builds the tarball, checks its files (one top folder; the program, what
+# mails a failed run, the manual pages, systemd's units for /usr/local, the
+# README, the timer's page, COPYRIGHT and INSTALL; nothing of Debian's) and SHA256SUMS beside it, unpacks it and runs
 # its program on a copy of examples/. (systemd_units_test.sh has systemd check
 # its units where INSTALL puts them.)
 #   tarball_package_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION PROGRAM STRIP ARCH [RUNNER...]
@@ -35,9 +35,17 @@ drwxr-xr-x root/root $name/bin/
 drwxr-xr-x root/root $name/lib/
 drwxr-xr-x root/root $name/lib/systemd/
 drwxr-xr-x root/root $name/lib/systemd/system/
+-rw-r--r-- root/root $name/lib/systemd/system/moralfix-failed@.service
 -rw-r--r-- root/root $name/lib/systemd/system/moralfix@.service
 -rw-r--r-- root/root $name/lib/systemd/system/moralfix@.timer
+drwxr-xr-x root/root $name/libexec/
+drwxr-xr-x root/root $name/libexec/moralfix/
+-rwxr-xr-x root/root $name/libexec/moralfix/mail-failure
 drwxr-xr-x root/root $name/share/
+drwxr-xr-x root/root $name/share/doc/
+drwxr-xr-x root/root $name/share/doc/moralfix/
+-rw-r--r-- root/root $name/share/doc/moralfix/README.md
+-rw-r--r-- root/root $name/share/doc/moralfix/timer.md
 drwxr-xr-x root/root $name/share/man/
 drwxr-xr-x root/root $name/share/man/man1/
 -rw-r--r-- root/root $name/share/man/man1/moralfix.1
@@ -59,14 +67,19 @@ same_file share/man/man1/moralfix.1 man/moralfix.1
 same_file share/man/man5/moralfix-files.5 man/moralfix-files.5
 check_man_pages "$top/share/man"
 same_file README.md README.md
+same_file share/doc/moralfix/README.md README.md
+same_file share/doc/moralfix/timer.md doc/timer.md
+same_file libexec/moralfix/mail-failure packaging/systemd/mail-failure
 same_file COPYRIGHT packaging/COPYRIGHT
 same_file lib/systemd/system/moralfix@.timer packaging/systemd/moralfix@.timer
-# The service names the program where INSTALL puts it, never a build path.
-sed 's|^ExecStart=/usr/bin/moralfix$|ExecStart=/usr/local/bin/moralfix|' "$source_dir/packaging/systemd/moralfix@.service" \
-  >"$scratch/service"
-diff "$scratch/service" "$top/lib/systemd/system/moralfix@.service" >"$scratch/diff" ||
-  fail "the tarball's service is not packaging/systemd's with ExecStart=/usr/local/bin/moralfix:
+# The services name their programs where INSTALL puts them, never a build
+# path.
+for unit in moralfix@.service moralfix-failed@.service; do
+  sed 's|^ExecStart=/usr/|ExecStart=/usr/local/|' "$source_dir/packaging/systemd/$unit" >"$scratch/service"
+  diff "$scratch/service" "$top/lib/systemd/system/$unit" >"$scratch/diff" ||
+    fail "the tarball's $unit is not packaging/systemd's with ExecStart= in /usr/local:
 $(cat "$scratch/diff")"
+done
 # INSTALL names this tarball, and every placeholder in it is filled in.
 grep -qF "tar -xzf $name.tar.gz" "$top/INSTALL" || fail "INSTALL does not name $name.tar.gz"
 grep -n -E '@[A-Z_]+@' "$top/INSTALL" >"$scratch/placeholders" && fail "INSTALL keeps a placeholder: $(cat "$scratch/placeholders")"
