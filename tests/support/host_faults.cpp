@@ -96,7 +96,7 @@ std::string PathIn(const std::string& dir, const char* path) {
 }
 
 // Rows whose first whole-number argument is no handle.
-bool TakesNoHandle(const char* row) { return Named(row, {"sigaction", "clock_gettime", "_exit"}); }
+bool TakesNoHandle(const char* row) { return Named(row, {"sigaction", "sigprocmask", "clock_gettime", "_exit"}); }
 
 struct CallNames {
   std::string First, Second;
@@ -176,6 +176,10 @@ Outcome Hit(int row, bool canFail, const NamesOfCall& namesOf) {
 #endif
   }
   unsigned long n = static_cast<unsigned long>(++State->Calls);
+  if (action == FaultAction::Fail && Plan.FromTargetOn && Plan.Target != 0 && n > Plan.Target) {
+    SetError();
+    return Outcome::Fail;
+  }
   bool chosen = action != FaultAction::Count && n == Plan.Target;
   if (chosen) {
     State->Fired = 1;

@@ -62,6 +62,9 @@ struct FaultPlan {
   FaultAction Action = FaultAction::Count;
   // The call hit, by its number among the counted calls (0: none).
   unsigned long Target = 0;
+  // A fail run fails every counted call from Target on, not that one alone
+  // (a lock call cut short every time, a heap that stays exhausted).
+  bool FromTargetOn = false;
   // Only the calls of the row of this name count (every row's when null).
   const char* Only = nullptr;
   int Error = DefaultFaultError;

@@ -6,7 +6,7 @@
 // of support/host_faults.h around each.
 //
 //   fault-run STATEFILE fail|kill|run|short|zero|eintr|count N [--call ROW] [--errno E] [--command CMD]
-//             [--then N2 CMD2] [--hardlinks-unguarded] [--trace FILE] [--lock-wait MS]
+//             [--then N2 CMD2] [--hardlinks-unguarded] [--from-then-on] [--trace FILE] [--lock-wait MS]
 //             [--clock H:M:S.HH] [the command line of moralfix: -C DIR, --check, --help, door switches]
 //
 // With --call, only the calls of that row count, and the Nth of them is hit;
@@ -18,7 +18,8 @@
 // write put nothing and return 0, eintr fails the Nth read or write with
 // EINTR before it is made (only reads and writes count for these three);
 // --errno gives the error a failed call reports (EIO, or on Windows
-// ERROR_IO_DEVICE, when not given); --hardlinks-unguarded answers the
+// ERROR_IO_DEVICE, when not given); --from-then-on has a fail run fail
+// every counted call from the Nth on; --hardlinks-unguarded answers the
 // kernel's guard of hard links as off (fs.protected_hardlinks=0); --trace
 // writes each call to FILE as it is made, one a line: its number, its row
 // and the names it is about, tab-separated; --lock-wait sets how long the
@@ -118,8 +119,8 @@ int main(int argc, char** argv) {
   int next = 4;
   for (; next < argc; next += 2) {
     std::string_view word = argv[next];
-    if (word == "--hardlinks-unguarded") {
-      plan.HardlinksUnguarded = true;
+    if (word == "--hardlinks-unguarded" || word == "--from-then-on") {
+      (word == "--from-then-on" ? plan.FromTargetOn : plan.HardlinksUnguarded) = true;
       --next;
       continue;
     }
