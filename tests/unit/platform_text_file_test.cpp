@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "platform/host/dos_error.h"
+#include "platform/host/host.h"
+#include "platform/host/host_common.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -151,5 +157,62 @@ TEST_F(TextFileTest, AppendingToAReadOnlyOrMissingFileFails) {
   Assign(F, "NODIR/NONE.TXT");
   EXPECT_EXIT(Reset(F), ::testing::ExitedWithCode(3), "Runtime error 003 at ");
 }
+
+// A write that fails part of the way, as one past a file-size limit does:
+// half its bytes land (at the file's end, for an append), then another
+// writer may append a line of its own, then the write fails.
+const Host::Services* Behind;
+std::string OtherWritersLine;
+std::filesystem::path Written;
+
+HostResult HalfThenFull(Host::Handle h, int64_t at, const void* buffer, std::size_t count, std::size_t& put) {
+  if (HostResult code = Behind->WriteAt(h, at, buffer, count / 2, put); code != 0) return code;
+  if (!OtherWritersLine.empty()) std::ofstream(Written, std::ios::binary | std::ios::app) << OtherWritersLine;
+  return Failure(DosError::DiskWriteError, "File too large");
+}
+
+struct CutShortCase {
+  const char* Name;
+  bool Append;
+  std::string Before, Other, After;
+};
+
+void PrintTo(const CutShortCase& c, std::ostream* os) { *os << c.Name; }
+
+class WriteCutShort : public TextFileTest, public ::testing::WithParamInterface<CutShortCase> {};
+
+TEST_P(WriteCutShort, TakesBackItsBytesWhereTheFileStillEndsWithThem) {
+  const CutShortCase& c = GetParam();
+  if (c.Append) Dir.Write("LOG.TXT", c.Before);
+  Written = Dir.Path / "LOG.TXT";
+  OtherWritersLine = c.Other;
+  Behind = Host::Vfs;
+  Host::Services layer = *Host::Vfs;
+  layer.WriteAt = HalfThenFull;
+  Assign(F, "LOG.TXT");
+  EXPECT_EXIT(
+      {
+        Host::Vfs = &layer;
+        if (c.Append) Append(F);
+        else Rewrite(F);
+        WriteLine(F, "DEBUG STARTED (Jan 03 15:00:00)");
+        Close(F);
+      },
+      ::testing::ExitedWithCode(101), "Runtime error 101 at ");
+  EXPECT_EQ(Dir.Read("LOG.TXT"), c.After);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, WriteCutShort,
+                         ::testing::Values(CutShortCase{"AppendLeavesTheFileAsItWas", true, "old\r\n", "", "old\r\n"},
+                                           CutShortCase{"AppendAfterAMarkLeavesTheCut", true,
+                                                        "old\r\n\x1a"
+                                                        "junk",
+                                                        "", "old\r\n"},
+                                           CutShortCase{"CreatedFileIsLeftEmpty", false, "", "", ""},
+                                           // Cut back, the other writer's line would go too: the
+                                           // half line stays before it.
+                                           CutShortCase{"AnotherWritersLineIsKept", true, "old\r\n", "other\r\n",
+                                                        "old\r\nDEBUG STARTED (Jother\r\n"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
