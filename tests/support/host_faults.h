@@ -85,6 +85,16 @@ struct FaultPlan {
   const char* TracePath = nullptr;
 };
 
+// The row name that counts the program's allocations (operator new) in
+// place of the host's calls: the Nth fails as a heap that cannot give it
+// does (from then on, with FromTargetOn: a heap that stays exhausted), and a
+// count run records a hash of each allocation's call site in Sequence in
+// place of rows.
+inline constexpr const char AllocationRow[] = "new";
+// Whether the allocation being made, from the call site given, is to fail;
+// fault-run's operator new asks before each one.
+bool AllocationFails(const void* site);
+
 // Wraps every row of Host::Sys as the plan says. A call that cannot fail
 // (the end of the process, the clock of Windows) is only ever killed at or
 // changed before: in a run that fails a call, it is not counted.

@@ -9,7 +9,8 @@
 //             [--then N2 CMD2] [--hardlinks-unguarded] [--from-then-on] [--trace FILE] [--lock-wait MS]
 //             [--clock H:M:S.HH] [the command line of moralfix: -C DIR, --check, --help, door switches]
 //
-// With --call, only the calls of that row count, and the Nth of them is hit;
+// With --call, only the calls of that row count, and the Nth of them is hit
+// (--call new: the program's allocations, in place of the host's calls);
 // run runs the shell command CMD there, before the call goes on, in the
 // run's working directory, with the row in FAULT_CALL_ROW and the name the
 // call is about in FAULT_CALL_NAME (FAULT_CALL_NAME2: a rename's second);
@@ -41,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -91,11 +93,45 @@ LPSTR DoorCommandLine() {
 }
 #endif
 
+// The program's allocations, each asked of the fault plan first (--call
+// new): one that fails is one the heap cannot give, and goes to the new
+// handler as the library's own operator new does.
+void* Allocate(std::size_t size, const void* site) {
+  for (;;) {
+    if (!AllocationFails(site))
+      if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+  }
+}
+
 DosDateTime StoppedClock;
 Host::Services WithStoppedClock;
 DosDateTime ReadStoppedClock() { return StoppedClock; }
 
 }  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size, __builtin_return_address(0)); }
+void* operator new[](std::size_t size) { return Allocate(size, __builtin_return_address(0)); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size, __builtin_return_address(0));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size, __builtin_return_address(0));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
   if (argc < 4) {
