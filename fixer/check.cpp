@@ -266,6 +266,7 @@ void PrepareLookOfExhaustedHeap() { PrepareHeapExhaustedLook(*Host::Vfs, LookOfE
 
 void StartLook() {
   ShowErrorLine = false;
+  GiveBackLookRoom();
   Overlay::Install();
   Overlay::EndHook = Report;
   ChooseMapHook = TryEveryMap;

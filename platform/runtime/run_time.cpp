@@ -143,6 +143,12 @@ void SayHowItEnded(uint8_t status, bool inGameDirectory = true) {
 // exhausted, for a look's report.
 constexpr std::size_t HeapReserveSize = 32 * 1024;
 char* HeapReserve;
+// Room for what a look keeps in memory in place of the disk (the converted
+// files, some 52 KB, and the overlay's records of them), set aside by every
+// run and given back when the look starts, so that a look needs no more
+// address space than its run and works, or ends 203, wherever the run does.
+constexpr std::size_t LookRoomSize = 120 * 1024;
+char* LookRoom;
 bool HeapExhausted;
 constexpr std::string_view HeapWhat = "allocate memory: the heap is exhausted";
 
@@ -284,15 +290,21 @@ void WriteAnswerFailureLine(uint8_t status, std::string_view what, std::string_v
 
 void TakeOverHeapExhaustion() {
   std::set_new_handler(OnHeapExhausted);
-  // A reserve that cannot be had is a heap exhausted at the start.
-  if (HeapReserve == nullptr) HeapReserve = new char[HeapReserveSize];
   WhatFailed.reserve(HeapWhat.size());
   PrepareHeapExhaustedLine();
+  // A reserve that cannot be had is a heap exhausted at the start.
+  if (HeapReserve == nullptr) HeapReserve = new char[HeapReserveSize];
+  if (LookRoom == nullptr) LookRoom = new char[LookRoomSize];
 }
 
 void PrepareHeapExhaustedLine() {
   std::string line = LineOfEnd(HeapExhaustedCode, HeapWhat, true);
   HeapLine.swap(line);
+}
+
+void GiveBackLookRoom() {
+  delete[] LookRoom;
+  LookRoom = nullptr;
 }
 
 void PrepareHeapExhaustedLook(const Host::Services& host, std::string_view output, bool reports) {

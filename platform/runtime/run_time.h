@@ -72,6 +72,9 @@ inline constexpr uint8_t HeapExhaustedCode = 203;
 // place in the error line is the run time's heap handler's, whichever
 // allocation failed.
 void TakeOverHeapExhaustion();
+// A look gives back the room that every run sets aside at the start for
+// what the look keeps in memory.
+void GiveBackLookRoom();
 // Makes that line anew, for the game directory and the user as they are
 // now: the program calls it wherever either changes.
 void PrepareHeapExhaustedLine();

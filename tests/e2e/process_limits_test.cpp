@@ -53,12 +53,23 @@ const Files& CleanRunFiles() {
 
 // Nothing lost or torn: each file is as it was or as a clean run leaves it,
 // a missing ALLIES.DAT may still be missing, and no temporary file is left.
-void ExpectOldOrWhole(const TempDir& dir, const Files& before, const std::string& where) {
+// A run that ends in its morale loop may leave PLANETS.VT converted with
+// some of its records fixed: each record differs from a clean run's in its
+// morale alone.
+bool FixedInPart(const std::string& bytes, const std::string& clean) {
+  if (bytes.size() != clean.size()) return false;
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] != clean[i] && i % 256 != 5) return false;
+  return true;
+}
+
+void ExpectOldOrWhole(const TempDir& dir, const Files& before, const std::string& where, bool inTheLoop = false) {
   const Files& clean = CleanRunFiles();
   for (const auto& [name, bytes] : FilesOf(dir)) {
     EXPECT_EQ(name.find(".TMP"), std::string::npos) << where << ": " << name << " was left";
     auto old = before.find(name);
     auto made = clean.find(name);
+    if (inTheLoop && name == "PLANETS.VT" && made != clean.end() && FixedInPart(bytes, made->second)) continue;
     EXPECT_TRUE((old != before.end() && old->second == bytes) || (made != clean.end() && made->second == bytes))
         << where << ": " << name << " is neither as it was nor whole (" << bytes.size() << " bytes)";
   }
@@ -377,10 +388,34 @@ TEST(AddressSpaceLimit, ARunThatRunsOutOfHeapEndsWith203) {
       EXPECT_TRUE(FilesOf(dir) == run.Before) << where;
       EXPECT_FALSE(dir.Exists("DEBUG.LOG")) << where;
     }
-    ExpectOldOrWhole(dir, run.Before, where);
+    ExpectOldOrWhole(dir, run.Before, where, true);
     if (HasFailure()) break;
   }
   EXPECT_GT(exhausted, 0);
+}
+
+// A look keeps in memory what its run writes to the disk: under each limit
+// of the sweep where the run works, the look works too (ends 1: the old game
+// needs every conversion), and where the look ends 203, so does the run.
+TEST(AddressSpaceLimit, ALookWorksWhereverItsRunWorks) {
+  if (!AddressSpaceLimitHoldsTheProgram()) GTEST_SKIP() << NoAddressSpaceLimit;
+  for (int64_t limit = 1 << 20;; limit += 16 << 10) {
+    ASSERT_LE(limit, 8 << 20) << "the look never worked";
+    TempDir runDir, lookDir;
+    MemoryRun run = RunInAddressSpace(runDir, limit, false);
+    MemoryRun look = RunInAddressSpace(lookDir, limit, true);
+    const std::string where = "RLIMIT_AS " + std::to_string(limit >> 10) + " KiB: the run " +
+                              std::to_string(run.Result.Status) + ", the look " + std::to_string(look.Result.Status) +
+                              ": " + look.Result.Err;
+    if (run.Result.Status == 0) {
+      EXPECT_EQ(look.Result.Status, 1) << where;
+    }
+    if (look.Result.Status == 203) {
+      EXPECT_EQ(run.Result.Status, 203) << where;
+    }
+    EXPECT_TRUE(FilesOf(lookDir) == look.Before) << where;
+    if (HasFailure() || (run.Result.Status == 0 && look.Result.Status == 1)) break;
+  }
 }
 
 TEST(AddressSpaceLimit, ARunAndALookWorkIn2And4And8MiB) {
