@@ -6,9 +6,9 @@
 // line before it), leaves no temporary file and nothing lost or torn, and a
 // clean run afterwards finishes the work; a look changes nothing. A look
 // whose allocation fails once reports from the room its reserve leaves.
-// Every allocation in turn, or with MORALFIX_FAULT_CALLS=sites and in the
-// sanitizers' build those of the call sites of a count run (each allocation
-// outside a loop, the first and last pass of each loop).
+// Every allocation in turn, or with MORALFIX_FAULT_CALLS=sites, in the
+// sanitizers' build and under wine those of the call sites of a count run
+// (each allocation outside a loop, the first and last pass of each loop).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,12 +24,13 @@ namespace {
 
 const std::string HeapLine = "allocate memory: the heap is exhausted";
 
-// The sanitizers' programs, many times slower, fail the call sites alone.
-bool SanitizedPrograms() {
+// The sanitizers' programs, many times slower, and the Windows programs,
+// each a wine process, fail the call sites alone.
+bool SitesAlone() {
 #ifdef MORALFIX_PROGRAMS_SANITIZED
   return true;
 #else
-  return false;
+  return WindowsPrograms();
 #endif
 }
 
@@ -68,7 +69,7 @@ std::vector<unsigned long> AllocationsToFail(const Sweep& c, int shard) {
   AllocationRun counted = RunFailing(dir, c, 0, true);
   EXPECT_EQ(counted.Result.Status, c.Look ? 1 : 0) << counted.Result.Err;
   std::vector<unsigned long> numbers;
-  if (CallsInTurn::BySite() || SanitizedPrograms()) {
+  if (CallsInTurn::BySite() || SitesAlone()) {
     for (std::size_t site : CallSites(CallsOf(counted.State))) numbers.push_back(site + 1);
   } else {
     for (unsigned long n = 1; n <= counted.State.Calls; ++n) numbers.push_back(n);

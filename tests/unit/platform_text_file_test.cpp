@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -179,27 +180,39 @@ struct CutShortCase {
 
 void PrintTo(const CutShortCase& c, std::ostream* os) { *os << c.Name; }
 
-class WriteCutShort : public TextFileTest, public ::testing::WithParamInterface<CutShortCase> {};
+class WriteCutShort : public ::testing::TestWithParam<CutShortCase> {};
 
+// A Windows death test runs the test again in a process of its own, which
+// makes a temporary directory of its own: the file lies in a directory of
+// the case's name, the same in both processes.
 TEST_P(WriteCutShort, TakesBackItsBytesWhereTheFileStillEndsWithThem) {
   const CutShortCase& c = GetParam();
-  if (c.Append) Dir.Write("LOG.TXT", c.Before);
-  Written = Dir.Path / "LOG.TXT";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("moralfix-cut-short-" + std::string(c.Name));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Written = dir / "LOG.TXT";
+  if (c.Append) std::ofstream(Written, std::ios::binary) << c.Before;
   OtherWritersLine = c.Other;
-  Behind = Host::Vfs;
-  Host::Services layer = *Host::Vfs;
-  layer.WriteAt = HalfThenFull;
-  Assign(F, "LOG.TXT");
   EXPECT_EXIT(
       {
+        CurrentDirectory cwd{dir};
+        Behind = Host::Vfs;
+        Host::Services layer = *Host::Vfs;
+        layer.WriteAt = HalfThenFull;
         Host::Vfs = &layer;
-        if (c.Append) Append(F);
-        else Rewrite(F);
-        WriteLine(F, "DEBUG STARTED (Jan 03 15:00:00)");
-        Close(F);
+        TextFile f;
+        Assign(f, "LOG.TXT");
+        if (c.Append) Append(f);
+        else Rewrite(f);
+        WriteLine(f, "DEBUG STARTED (Jan 03 15:00:00)");
+        Close(f);
       },
       ::testing::ExitedWithCode(101), "Runtime error 101 at ");
-  EXPECT_EQ(Dir.Read("LOG.TXT"), c.After);
+  std::ifstream in(Written, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.After);
+  in.close();
+  std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, WriteCutShort,
