@@ -19,7 +19,6 @@ void RunProgram(int argc, char** argv) {
   TakeOwnOptions(argc, argv);
   AnswerHelpOrVersion();
   EnterAskedDirectory(argc, argv);
-  PrepareHeapExhaustedLine();
   // A look (--check anywhere) runs the same start-up and morale run, with
   // every change kept in memory.
   if (look) StartLook();

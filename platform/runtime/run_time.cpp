@@ -149,6 +149,7 @@ char* HeapReserve;
 // address space than its run and works, or ends 203, wherever the run does.
 constexpr std::size_t LookRoomSize = 120 * 1024;
 char* LookRoom;
+bool LookRoomGivenBack;
 bool HeapExhausted;
 constexpr std::string_view HeapWhat = "allocate memory: the heap is exhausted";
 
@@ -291,21 +292,23 @@ void WriteAnswerFailureLine(uint8_t status, std::string_view what, std::string_v
 void TakeOverHeapExhaustion() {
   std::set_new_handler(OnHeapExhausted);
   WhatFailed.reserve(HeapWhat.size());
-  PrepareHeapExhaustedLine();
-  // A reserve that cannot be had is a heap exhausted at the start.
-  if (HeapReserve == nullptr) HeapReserve = new char[HeapReserveSize];
-  if (LookRoom == nullptr) LookRoom = new char[LookRoomSize];
 }
 
-void PrepareHeapExhaustedLine() {
+void SetAsideHeapReserves() {
   std::string line = LineOfEnd(HeapExhaustedCode, HeapWhat, true);
   HeapLine.swap(line);
+  // A reserve that cannot be had is a heap exhausted at the start; a look
+  // gives back its room once it is had, so that it ends 203 where its run
+  // would.
+  if (HeapReserve == nullptr) HeapReserve = new char[HeapReserveSize];
+  if (LookRoom == nullptr) LookRoom = new char[LookRoomSize];
+  if (LookRoomGivenBack) {
+    delete[] LookRoom;
+    LookRoom = nullptr;
+  }
 }
 
-void GiveBackLookRoom() {
-  delete[] LookRoom;
-  LookRoom = nullptr;
-}
+void GiveBackLookRoom() { LookRoomGivenBack = true; }
 
 void PrepareHeapExhaustedLook(const Host::Services& host, std::string_view output, bool reports) {
   HeapEndOutput = output;

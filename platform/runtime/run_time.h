@@ -67,17 +67,17 @@ inline constexpr uint8_t HeapExhaustedCode = 203;
 // From here on an allocation that cannot be had (a limit on the process's
 // memory) ends the program as run-time error 203, with its error line and
 // its line, through the end sequence, and allocates nothing more: its lines
-// are made beforehand. A little of the heap is set aside, for a look's
-// report; a reserve that cannot be had ends the program so at once. The
-// place in the error line is the run time's heap handler's, whichever
-// allocation failed.
+// are made beforehand. The place in the error line is the run time's heap
+// handler's, whichever allocation failed.
 void TakeOverHeapExhaustion();
-// A look gives back the room that every run sets aside at the start for
-// what the look keeps in memory.
+// Once the run is in its game directory as the user it works as: makes the
+// line that says the heap is exhausted (before it, the line names no game
+// directory), and sets aside a little of the heap for a look's report and
+// the room that a look keeps its files in; a reserve that cannot be had
+// ends the program so at once.
+void SetAsideHeapReserves();
+// A look gives back that room, which every run sets aside.
 void GiveBackLookRoom();
-// Makes that line anew, for the game directory and the user as they are
-// now: the program calls it wherever either changes.
-void PrepareHeapExhaustedLine();
 // For a look: the end for an exhausted heap writes its output (a line of
 // static storage, without its line end) to standard output in place of the
 // look's report, and no error line, and ends through the host given, the

@@ -19,8 +19,7 @@ void StartRunTime(int argc, char** argv) {
     SayWhatFailed("work as the owner of the game directory", code.FullReason());
     RunError(code);
   }
-  // The line of a heap that runs out names the user the run works as.
-  PrepareHeapExhaustedLine();
+  SetAsideHeapReserves();
   HostResult code = Host::Vfs->LockCurrentDirectory(LockWaitMilliseconds, DirectoryLocked);
   CheckBreak();
   if (code != 0) {
