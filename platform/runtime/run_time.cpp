@@ -146,7 +146,7 @@ char* HeapReserve;
 // Room for what a look keeps in memory in place of the disk (the converted
 // files, some 52 KB, and the overlay's records of them), set aside by every
 // run and given back when the look starts, so that a look needs no more
-// address space than its run and works, or ends 203, wherever the run does.
+// address space than its run: it works wherever the run works.
 constexpr std::size_t LookRoomSize = 120 * 1024;
 char* LookRoom;
 bool LookRoomGivenBack;
@@ -161,14 +161,21 @@ const Host::Services* HeapEndHost;
 std::string_view HeapEndOutput;
 bool LookReports;
 
+// A line made on the stack, its line end after it: its length.
+template <std::size_t N>
+std::size_t EndLine(char (&line)[N], int written) {
+  std::size_t size = written < 0 ? 0 : static_cast<std::size_t>(written);
+  if (size >= N) size = N - 1;
+  for (char c : Host::LineEnd)
+    if (size + 1 < N) line[size++] = c;
+  return size;
+}
+
 // The run-time error line, made on the stack.
 std::size_t FormatErrorLine(char (&line)[64]) {
-  int n = std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.", static_cast<unsigned>(ExitCode),
-                        static_cast<unsigned>(ErrorAt.File), static_cast<unsigned>(ErrorAt.Line));
-  std::size_t size = static_cast<std::size_t>(n);
-  for (char c : Host::LineEnd)
-    if (size + 1 < sizeof line) line[size++] = c;
-  return size;
+  return EndLine(line,
+                 std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.", static_cast<unsigned>(ExitCode),
+                               static_cast<unsigned>(ErrorAt.File), static_cast<unsigned>(ErrorAt.Line)));
 }
 
 // The end of a program whose heap is exhausted, which allocates nothing: the
@@ -202,11 +209,9 @@ std::size_t FormatErrorLine(char (&line)[64]) {
   // Before the first line is made the program is in no game directory yet.
   if (HeapLine.empty()) {
     char line[80];
-    std::size_t n = static_cast<std::size_t>(std::snprintf(line, sizeof line, "moralfix: %.*s (status 203)",
-                                                           static_cast<int>(HeapWhat.size()), HeapWhat.data()));
-    for (char c : Host::LineEnd)
-      if (n + 1 < sizeof line) line[n++] = c;
-    host.WriteStandardError(std::string_view(line, n));
+    host.WriteStandardError(
+        std::string_view(line, EndLine(line, std::snprintf(line, sizeof line, "moralfix: %.*s (status 203)",
+                                                           static_cast<int>(HeapWhat.size()), HeapWhat.data()))));
   } else {
     host.WriteStandardError(HeapLine);
   }
