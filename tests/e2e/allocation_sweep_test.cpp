@@ -7,10 +7,12 @@
 // clean run afterwards finishes the work; a look changes nothing. A look
 // whose allocation fails once reports from the room its reserve leaves.
 // Every allocation in turn, or with MORALFIX_FAULT_CALLS=sites, in the
-// sanitizers' build and under wine those of the call sites of a count run
-// (each allocation outside a loop, the first and last pass of each loop).
+// sanitizers' build and under wine (with MORALFIX_WINDOWS_FAULT_RUNS=1)
+// those of the call sites of a count run (each allocation outside a loop,
+// the first and last pass of each loop).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -85,6 +87,12 @@ TEST_P(EveryAllocation, EndsWith203AndItsLinesAndLosesNothing) {
   if (!FaultSweepSelected("fail")) GTEST_SKIP() << "MORALFIX_FAULT_SWEEPS leaves the fail sweeps to another build";
   if (!FaultRunOfTheirHost()) GTEST_SKIP() << NoFaultRun;
   const auto& [c, shard] = GetParam();
+  // The look's report from the reserve is the same on every machine; each
+  // Windows run is a wine process, which the suite runs one at a time.
+  if (c.Once && (CallsInTurn::BySite() || SitesAlone())) GTEST_SKIP() << "the g++ build runs it";
+  if (WindowsPrograms() && std::getenv("MORALFIX_WINDOWS_FAULT_RUNS") == nullptr)
+    GTEST_SKIP() << "every Windows allocation in turn takes a wine process each; MORALFIX_WINDOWS_FAULT_RUNS=1 "
+                    "runs them";
   TempDir reference;
   LayOldGame(reference);
   const std::string before = reference.Read("USERS.VT") + reference.Read("PLANETS.VT") + reference.Names();

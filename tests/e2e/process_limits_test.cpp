@@ -541,8 +541,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LockCase{"TriedAgainWithinTheWait", false, "300", 0, ""},
                     LockCase{"CutShortWhenTheWaitIsOver", false, "0", 5,
                              "lock the game directory: Interrupted system call (tried for 0 s)"},
-                    LockCase{"CutShortEveryTimeTillTheClockSaysSo", false, "2000", 5,
-                             "lock the game directory: Interrupted system call (tried for 2 s)", true},
+                    LockCase{"CutShortEveryTimeTillTheClockSaysSo", false, "1000", 5,
+                             "lock the game directory: Interrupted system call (tried for 1 s)", true},
                     LockCase{"AHolderIsNamedStill", true, "300", 5,
                              "lock the game directory: another run or a node has held it for 300 ms"}),
     [](const testing::TestParamInfo<LockCase>& info) { return std::string(info.param.Name); });
