@@ -16,7 +16,9 @@
 # (bench/pair_timer.c), the instructions of one run of each (valgrind's
 # callgrind, which does not depend on the machine's load), the system calls
 # of one run of each (strace -c) and the peak memory of both; then the scale
-# checks. Every figure is a ratio moralfix / floor, or big / small.
+# checks. Every figure is a ratio moralfix / floor, or big / small. The
+# calls above the floor's are named in bench/README.md (among them one
+# rt_sigprocmask, which unblocks the breaks a starter blocked).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-300}

@@ -260,9 +260,15 @@ void Report(uint8_t status) {
 
 bool LookAsked(int argc, char** argv) { return WordOnCommandLine(argc, argv, "--check"); }
 
+constexpr std::string_view LookOfExhaustedHeap = "a run would run out of memory, and end with status 203";
+
+void PrepareLookOfExhaustedHeap() { PrepareHeapExhaustedLook(*Host::Vfs, LookOfExhaustedHeap, false); }
+
 void StartLook() {
   ShowErrorLine = false;
+  GiveBackLookRoom();
   Overlay::Install();
   Overlay::EndHook = Report;
   ChooseMapHook = TryEveryMap;
+  PrepareHeapExhaustedLook(Overlay::Behind(), LookOfExhaustedHeap, true);
 }

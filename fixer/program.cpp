@@ -11,6 +11,9 @@
 void RunProgram(int argc, char** argv) {
   // A heap that runs out ends the program with 203 and says so.
   TakeOverHeapExhaustion();
+  // A look whose heap runs out says what a run would, from here on.
+  bool look = LookAsked(argc, argv);
+  if (look) PrepareLookOfExhaustedHeap();
   // The program's own options first: help and version answer without
   // entering DIR; all else works in it.
   TakeOwnOptions(argc, argv);
@@ -18,7 +21,7 @@ void RunProgram(int argc, char** argv) {
   EnterAskedDirectory(argc, argv);
   // A look (--check anywhere) runs the same start-up and morale run, with
   // every change kept in memory.
-  if (LookAsked(argc, argv)) StartLook();
+  if (look) StartLook();
   StartRunTime(argc, argv);
   RunStartUp();
   MoraleRun();

@@ -1,6 +1,7 @@
 #include "platform/runtime/run_time.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <string_view>
@@ -106,14 +107,14 @@ std::string Printable(std::string_view text) {
 // a root run that works as the game's owner says whose rights were refused.
 // The program's own answers (help, version) work in no game directory and
 // leave it out.
-void SayHowItEnded(uint8_t status, bool inGameDirectory = true) {
+std::string LineOfEnd(uint8_t status, std::string_view whatFailed, bool inGameDirectory) {
   std::string what;
   if (inGameDirectory) {
     what = ShortenedName(Host::Vfs->CurrentDirectoryName());
     what += ": ";
   }
-  if (!WhatFailed.empty()) {
-    what += WhatFailed;
+  if (!whatFailed.empty()) {
+    what += whatFailed;
   } else {
     what += "run-time error ";
     char code[4];
@@ -131,25 +132,104 @@ void SayHowItEnded(uint8_t status, bool inGameDirectory = true) {
   text += Printable(what);
   text += " (status " + std::to_string(status) + ")";
   text += Host::LineEnd;
-  Host::Vfs->WriteStandardError(text);
+  return text;
+}
+
+void SayHowItEnded(uint8_t status, bool inGameDirectory = true) {
+  Host::Vfs->WriteStandardError(LineOfEnd(status, WhatFailed, inGameDirectory));
 }
 
 // Room on the heap set aside at the start and given back when the heap is
-// exhausted, so that the end sequence can still make its lines.
+// exhausted, for a look's report.
 constexpr std::size_t HeapReserveSize = 32 * 1024;
 char* HeapReserve;
+// Room for what a look keeps in memory in place of the disk (the converted
+// files, some 52 KB, and the overlay's records of them), set aside by every
+// run and given back when the look starts, so that a look needs no more
+// address space than its run: it works wherever the run works.
+constexpr std::size_t LookRoomSize = 120 * 1024;
+char* LookRoom;
+bool LookRoomGivenBack;
 bool HeapExhausted;
+constexpr std::string_view HeapWhat = "allocate memory: the heap is exhausted";
+
+// What an end for an exhausted heap writes, made while there was room: the
+// line that says what failed, and for a look its report and the host that
+// stands behind it.
+std::string HeapLine;
+const Host::Services* HeapEndHost;
+std::string_view HeapEndOutput;
+bool LookReports;
+
+// A line made on the stack, its line end after it: its length.
+template <std::size_t N>
+std::size_t EndLine(char (&line)[N], int written) {
+  std::size_t size = written < 0 ? 0 : static_cast<std::size_t>(written);
+  if (size >= N) size = N - 1;
+  for (char c : Host::LineEnd)
+    if (size + 1 < N) line[size++] = c;
+  return size;
+}
+
+// The run-time error line, made on the stack.
+std::size_t FormatErrorLine(char (&line)[64]) {
+  return EndLine(line,
+                 std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.", static_cast<unsigned>(ExitCode),
+                               static_cast<unsigned>(ErrorAt.File), static_cast<unsigned>(ErrorAt.Line)));
+}
+
+// The end of a program whose heap is exhausted, which allocates nothing: the
+// exit routines, the replacement's new file removed, then the lines made
+// beforehand; 203 through the host itself (behind a look: its report is the
+// line made for it).
+[[noreturn]] void EndWithoutHeap(Place where = Place::current()) {
+  // A host call that fails on the way makes its reason on the heap: the
+  // process ends there.
+  static bool ending;
+  const Host::Services& host = HeapEndHost != nullptr ? *HeapEndHost : *Host::Vfs;
+  if (ending) host.ExitProcess(HeapExhaustedCode);
+  ending = true;
+  ExitCode = HeapExhaustedCode;
+  ErrorPending = true;
+  ErrorAt = PlaceOf(where);
+  while (ExitHook != nullptr) {
+    ExitRoutine routine = ExitHook;
+    ExitHook = nullptr;
+    routine();
+  }
+  host.AbandonReplacement();
+  if (!HeapEndOutput.empty() && host.WriteStandardOutput(HeapEndOutput.data(), HeapEndOutput.size()) == 0)
+    static_cast<void>(host.WriteStandardOutput(Host::LineEnd.data(), Host::LineEnd.size()));
+  static_cast<void>(host.CloseStandardOutput());
+  // A look's report names no place in the program.
+  if (HeapEndHost == nullptr) {
+    char line[64];
+    host.WriteStandardError(std::string_view(line, FormatErrorLine(line)));
+  }
+  // Before the first line is made the program is in no game directory yet.
+  if (HeapLine.empty()) {
+    char line[80];
+    host.WriteStandardError(
+        std::string_view(line, EndLine(line, std::snprintf(line, sizeof line, "moralfix: %.*s (status 203)",
+                                                           static_cast<int>(HeapWhat.size()), HeapWhat.data()))));
+  } else {
+    host.WriteStandardError(HeapLine);
+  }
+  host.ExitProcess(HeapExhaustedCode);
+  std::abort();
+}
 
 // The C++ heap's handler for an allocation that cannot be had: the run ends
 // with 203 (DOS's heap exhausted), its error line and its line, through the
-// end sequence. An allocation that fails again on the way out ends the
-// process at once.
+// end sequence, without another allocation. A look reports from the room
+// that the reserve leaves, and where even that is not had, ends as a run.
 void OnHeapExhausted() {
-  if (HeapExhausted) Host::EndProcess(HeapExhaustedCode);
+  bool again = HeapExhausted;
   HeapExhausted = true;
   delete[] HeapReserve;
   HeapReserve = nullptr;
-  SayWhatFailed("allocate memory", "the heap is exhausted");
+  if (!LookReports || again) EndWithoutHeap();
+  SayWhatFailed(HeapWhat);
   RunError(HeapExhaustedCode);
 }
 
@@ -175,11 +255,7 @@ void OnHeapExhausted() {
   // with the process: there is nothing to put back.
   if (ErrorPending && ShowErrorLine) {
     char line[64];
-    int n = std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.", static_cast<unsigned>(ExitCode),
-                          static_cast<unsigned>(ErrorAt.File), static_cast<unsigned>(ErrorAt.Line));
-    std::string text(line, static_cast<std::size_t>(n));
-    text += Host::LineEnd;
-    Host::Vfs->WriteStandardError(text);
+    Host::Vfs->WriteStandardError(std::string_view(line, FormatErrorLine(line)));
   }
   if (ExitCode != 0) SayHowItEnded(ExitCode);
   Host::EndProcess(ExitCode);
@@ -219,8 +295,30 @@ void WriteAnswerFailureLine(uint8_t status, std::string_view what, std::string_v
 }
 
 void TakeOverHeapExhaustion() {
-  if (HeapReserve == nullptr) HeapReserve = new (std::nothrow) char[HeapReserveSize];
   std::set_new_handler(OnHeapExhausted);
+  WhatFailed.reserve(HeapWhat.size());
+}
+
+void SetAsideHeapReserves() {
+  std::string line = LineOfEnd(HeapExhaustedCode, HeapWhat, true);
+  HeapLine.swap(line);
+  // A reserve that cannot be had is a heap exhausted at the start; a look
+  // gives back its room once it is had, so that it ends 203 where its run
+  // would.
+  if (HeapReserve == nullptr) HeapReserve = new char[HeapReserveSize];
+  if (LookRoom == nullptr) LookRoom = new char[LookRoomSize];
+  if (LookRoomGivenBack) {
+    delete[] LookRoom;
+    LookRoom = nullptr;
+  }
+}
+
+void GiveBackLookRoom() { LookRoomGivenBack = true; }
+
+void PrepareHeapExhaustedLook(const Host::Services& host, std::string_view output, bool reports) {
+  HeapEndOutput = output;
+  HeapEndHost = &host;
+  LookReports = reports;
 }
 
 ErrorPlace PlaceOf(const Place& where) {

@@ -8,6 +8,10 @@
 
 #include "platform/runtime/place.h"
 
+namespace Host {
+struct Services;
+}
+
 // The program-wide exit hook: one slot holding an exit routine, or none. A
 // module that wants to run at the end saves the slot's content, puts its own
 // routine in, and puts the saved content back when its routine is called.
@@ -62,9 +66,24 @@ inline constexpr uint8_t HeapExhaustedCode = 203;
 
 // From here on an allocation that cannot be had (a limit on the process's
 // memory) ends the program as run-time error 203, with its error line and
-// its line, through the end sequence; a little of the heap is set aside for
-// those lines.
+// its line, through the end sequence, and allocates nothing more: its lines
+// are made beforehand. The place in the error line is the run time's heap
+// handler's, whichever allocation failed.
 void TakeOverHeapExhaustion();
+// Once the run is in its game directory as the user it works as: makes the
+// line that says the heap is exhausted (before it, the line names no game
+// directory), and sets aside a little of the heap for a look's report and
+// the room that a look keeps its files in; a reserve that cannot be had
+// ends the program so at once.
+void SetAsideHeapReserves();
+// A look gives back that room, which every run sets aside.
+void GiveBackLookRoom();
+// For a look: the end for an exhausted heap writes its output (a line of
+// static storage, without its line end) to standard output in place of the
+// look's report, and no error line, and ends through the host given, the
+// one behind the look. Once the look reports, the first such end makes its
+// report in the room the reserve leaves.
+void PrepareHeapExhaustedLook(const Host::Services& host, std::string_view output, bool reports);
 
 // Ends the program with an exit status through the end sequence.
 [[noreturn]] void Halt(uint8_t status);

@@ -19,6 +19,7 @@ void StartRunTime(int argc, char** argv) {
     SayWhatFailed("work as the owner of the game directory", code.FullReason());
     RunError(code);
   }
+  SetAsideHeapReserves();
   HostResult code = Host::Vfs->LockCurrentDirectory(LockWaitMilliseconds, DirectoryLocked);
   CheckBreak();
   if (code != 0) {

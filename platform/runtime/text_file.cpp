@@ -54,10 +54,39 @@ bool Peek(TextFile& f, char& c, Place where) {
 // The next byte of the text; false at its end (the file's end or a 26).
 bool PeekText(TextFile& f, char& c, Place where) { return Peek(f, c, where) && c != EndOfText; }
 
+// Whether the file ends with the bytes given, compared a piece at a time.
+bool EndsWith(const TextFile& f, int64_t size, const char* bytes, std::size_t count) {
+  if (size < static_cast<int64_t>(count)) return false;
+  char piece[512];
+  for (std::size_t at = 0; at < count;) {
+    std::size_t n = count - at < sizeof piece ? count - at : sizeof piece;
+    std::size_t got = 0;
+    int64_t from = size - static_cast<int64_t>(count - at);
+    if (Host::Vfs->ReadAt(f.Handle, from, piece, n, got) != 0 || got != n || std::memcmp(piece, bytes + at, n) != 0)
+      return false;
+    at += n;
+  }
+  return true;
+}
+
+// A write that failed part of the way takes back the bytes it put, by
+// cutting the file to where this write began; only while the file still
+// ends with those very bytes (an append lands at the end as it is then), so
+// that no line another writer appended since is lost. What fails here leaves
+// the file as the failed write did: the failure that ends the run is the
+// write's.
+void TakeBack(const TextFile& f, std::size_t put) {
+  int64_t size = 0;
+  if (put == 0 || Host::Vfs->SizeOf(f.Handle, size) != 0 || !EndsWith(f, size, f.Buffer.get(), put)) return;
+  static_cast<void>(Host::Vfs->Truncate(f.Handle, size - static_cast<int64_t>(put)));
+}
+
 void Flush(TextFile& f, Place where) {
   if (f.End == 0) return;
   std::size_t put = 0;
-  CheckFile(Host::Vfs->WriteAt(f.Handle, f.FilePosition, f.Buffer.get(), f.End, put), where, "write", f.Name);
+  HostResult code = Host::Vfs->WriteAt(f.Handle, f.FilePosition, f.Buffer.get(), f.End, put);
+  if (code != 0 || put != f.End) TakeBack(f, put);
+  CheckFile(code, where, "write", f.Name);
   f.FilePosition += static_cast<int64_t>(put);
   if (put != f.End) FailFile(DosError::DiskWriteError, where, "write", f.Name, "the disk is full");
   f.End = 0;

@@ -59,6 +59,9 @@ char ReadChar(TextFile& f, Place where = Place::current());
 // most 32) strictly: 106 for text that is no number, 0 at the end of the file.
 int32_t ReadInteger(TextFile& f, Place where = Place::current());
 
+// A write that fails part of the way, here or at the close, takes back what
+// it put where the file still ends with those bytes (another writer may
+// append to the same file), so that the file keeps whole lines.
 void Write(TextFile& f, std::string_view text, Place where = Place::current());
 // The text, then CR LF.
 void WriteLine(TextFile& f, std::string_view text, Place where = Place::current());

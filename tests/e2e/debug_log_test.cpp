@@ -8,6 +8,7 @@
 
 #include "e2e/door_run.h"
 #include "e2e/fixture.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -217,6 +218,24 @@ TEST(DebugLogRun, DebugModeOffWritesNoLog) {
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_FALSE(dir.Exists("DEBUG.LOG"));
   EXPECT_EQ(run.Out.find("DEBUG MODE"), std::string::npos);
+}
+
+// A start line that a file-size limit cuts off part of the way is taken
+// back: the log keeps whole lines, the empty line before it the last
+// (ulimit -f 1 on a log of 1,000 bytes).
+TEST(DebugLogRun, ALineCutOffByAFileSizeLimitIsTakenBack) {
+  if (WindowsPrograms()) GTEST_SKIP() << "Windows has no file-size limit of a process";
+  TempDir dir;
+  WriteGameFiles(dir);
+  const std::string log = std::string(998, 'x') + "\r\n";
+  dir.Write("DEBUG.LOG", log);
+  RunOptions options;
+  options.FileSizeLimit = 1024;
+  options.KillAfterMs = 30000;
+  RunResult run = RunProgram(MoralfixPath, {"/DEBUG"}, dir.Path, options);
+  EXPECT_EQ(run.Status, 101) << run.Err;
+  EXPECT_EQ(WhatFailed(run.Err, 101), "write DEBUG.LOG: File too large");
+  EXPECT_EQ(dir.Read("DEBUG.LOG"), log + "\r\n");
 }
 
 }  // namespace

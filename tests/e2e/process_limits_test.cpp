@@ -11,6 +11,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -52,12 +53,23 @@ const Files& CleanRunFiles() {
 
 // Nothing lost or torn: each file is as it was or as a clean run leaves it,
 // a missing ALLIES.DAT may still be missing, and no temporary file is left.
-void ExpectOldOrWhole(const TempDir& dir, const Files& before, const std::string& where) {
+// A run that ends in its morale loop may leave PLANETS.VT converted with
+// some of its records fixed: each record differs from a clean run's in its
+// morale alone.
+bool FixedInPart(const std::string& bytes, const std::string& clean) {
+  if (bytes.size() != clean.size()) return false;
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] != clean[i] && i % 256 != 5) return false;
+  return true;
+}
+
+void ExpectOldOrWhole(const TempDir& dir, const Files& before, const std::string& where, bool inTheLoop = false) {
   const Files& clean = CleanRunFiles();
   for (const auto& [name, bytes] : FilesOf(dir)) {
     EXPECT_EQ(name.find(".TMP"), std::string::npos) << where << ": " << name << " was left";
     auto old = before.find(name);
     auto made = clean.find(name);
+    if (inTheLoop && name == "PLANETS.VT" && made != clean.end() && FixedInPart(bytes, made->second)) continue;
     EXPECT_TRUE((old != before.end() && old->second == bytes) || (made != clean.end() && made->second == bytes))
         << where << ": " << name << " is neither as it was nor whole (" << bytes.size() << " bytes)";
   }
@@ -211,22 +223,26 @@ TEST(CpuTimeLimit, EndsTheRunAsABreak) {
   EXPECT_EQ(dir.Size("VANTORRA.CFG"), int64_t{1} << 40);
 }
 
-// A hangup or an interrupt that the starter ignored (nohup; a background
-// job of a shell without job control) stays ignored; a termination is a
-// break all the same. The test holds the game directory's lock, so that
-// the run waits for it; sends the signal; and then lets go.
-struct IgnoredCase {
+// A break signal that the starter blocked (the mask is inherited across
+// exec) is a break all the same; one that it ignored is a break too, but a
+// hangup or an interrupt (nohup; a background job of a shell without job
+// control), which stays ignored. The test holds the game directory's lock,
+// so that the run waits for it; sends the signal; and then lets go.
+enum class Start { Blocked, Ignored };
+
+struct StartCase {
   const char* Name;
   int Signal;
+  Start How;
   int Status;
 };
 
-void PrintTo(const IgnoredCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.Name; }
 
-class SignalIgnoredByTheStarter : public testing::TestWithParam<IgnoredCase> {};
+class BreakSignalAtTheStart : public testing::TestWithParam<StartCase> {};
 
-TEST_P(SignalIgnoredByTheStarter, StaysIgnoredUnlessItEndsTheJob) {
-  const IgnoredCase& c = GetParam();
+TEST_P(BreakSignalAtTheStart, IsABreakUnlessAHangUpOrInterruptIgnored) {
+  const StartCase& c = GetParam();
   if (WindowsPrograms()) GTEST_SKIP() << "Windows programs get no POSIX signals, and their lock is no flock";
   TempDir dir;
   WriteGameFiles(dir);
@@ -235,7 +251,7 @@ TEST_P(SignalIgnoredByTheStarter, StaysIgnoredUnlessItEndsTheJob) {
   int held = open(dir.Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_EQ(flock(held, LOCK_SH), 0);
   RunOptions options;
-  options.IgnoredSignals = {c.Signal};
+  (c.How == Start::Blocked ? options.BlockedSignals : options.IgnoredSignals) = {c.Signal};
   options.Signal = c.Signal;
   options.SignalAfterMs = 300;
   options.AfterSignal = [&held] {
@@ -255,15 +271,32 @@ TEST_P(SignalIgnoredByTheStarter, StaysIgnoredUnlessItEndsTheJob) {
   } else {
     EXPECT_EQ(r.Out, "^C\n");
     EXPECT_EQ(r.Err, InterruptedLine(dir));
+    EXPECT_LT(r.MsAfterSignal, 1000);
     EXPECT_TRUE(dir.Read("PLANETS.VT") == planets);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalIgnoredByTheStarter,
-                         testing::Values(IgnoredCase{"HangUpUnderNohup", SIGHUP, 0},
-                                         IgnoredCase{"InterruptOfABackgroundJob", SIGINT, 0},
-                                         IgnoredCase{"TerminateIsABreakStill", SIGTERM, 255}),
-                         [](const testing::TestParamInfo<IgnoredCase>& info) { return std::string(info.param.Name); });
+std::vector<StartCase> SignalsAndStarts() {
+  const std::pair<const char*, int> signals[] = {
+      {"HangUp", SIGHUP}, {"Interrupt", SIGINT},       {"Terminate", SIGTERM},      {"CpuTimeLimit", SIGXCPU},
+      {"Alarm", SIGALRM}, {"VirtualAlarm", SIGVTALRM}, {"ProfilingAlarm", SIGPROF}, {"User1", SIGUSR1},
+      {"User2", SIGUSR2}, {"PowerFailure", SIGPWR}};
+  // The names live as long as the test program.
+  static std::vector<std::string> names;
+  names.reserve(2 * std::size(signals));
+  std::vector<StartCase> cases;
+  for (Start how : {Start::Blocked, Start::Ignored}) {
+    for (auto [name, signal] : signals) {
+      names.push_back(std::string(name) + (how == Start::Blocked ? "Blocked" : "Ignored"));
+      bool keptIgnored = how == Start::Ignored && (signal == SIGHUP || signal == SIGINT);
+      cases.push_back({names.back().c_str(), signal, how, keptIgnored ? 0 : 255});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, BreakSignalAtTheStart, testing::ValuesIn(SignalsAndStarts()),
+                         [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.Name); });
 
 // A stack of 64 KiB (ulimit -s 64; under qemu the guest's stack) is room
 // enough for a run and a look of a game that needs every conversion, with
@@ -355,10 +388,34 @@ TEST(AddressSpaceLimit, ARunThatRunsOutOfHeapEndsWith203) {
       EXPECT_TRUE(FilesOf(dir) == run.Before) << where;
       EXPECT_FALSE(dir.Exists("DEBUG.LOG")) << where;
     }
-    ExpectOldOrWhole(dir, run.Before, where);
+    ExpectOldOrWhole(dir, run.Before, where, true);
     if (HasFailure()) break;
   }
   EXPECT_GT(exhausted, 0);
+}
+
+// A look keeps in memory what its run writes to the disk: under each limit
+// of the sweep where the run works, the look works too (ends 1: the old game
+// needs every conversion), and where the look ends 203, so does the run.
+TEST(AddressSpaceLimit, ALookWorksWhereverItsRunWorks) {
+  if (!AddressSpaceLimitHoldsTheProgram()) GTEST_SKIP() << NoAddressSpaceLimit;
+  for (int64_t limit = 1 << 20;; limit += 16 << 10) {
+    ASSERT_LE(limit, 8 << 20) << "the look never worked";
+    TempDir runDir, lookDir;
+    MemoryRun run = RunInAddressSpace(runDir, limit, false);
+    MemoryRun look = RunInAddressSpace(lookDir, limit, true);
+    const std::string where = "RLIMIT_AS " + std::to_string(limit >> 10) + " KiB: the run " +
+                              std::to_string(run.Result.Status) + ", the look " + std::to_string(look.Result.Status) +
+                              ": " + look.Result.Err;
+    if (run.Result.Status == 0) {
+      EXPECT_EQ(look.Result.Status, 1) << where;
+    }
+    if (look.Result.Status == 203) {
+      EXPECT_EQ(run.Result.Status, 203) << where;
+    }
+    EXPECT_TRUE(FilesOf(lookDir) == look.Before) << where;
+    if (HasFailure() || (run.Result.Status == 0 && look.Result.Status == 1)) break;
+  }
 }
 
 TEST(AddressSpaceLimit, ARunAndALookWorkIn2And4And8MiB) {
@@ -420,12 +477,15 @@ INSTANTIATE_TEST_SUITE_P(Outputs, AnswerThatCannotBeWritten,
 // The lock call itself cut short (EINTR) is tried again within the wait; a
 // wait that ends on such a call says so, with status 5, rather than
 // blaming a holder that was never there; a holder is still named as one.
+// The wait is the clock's: a call cut short every time ends the run when
+// the wait is over, not sooner.
 struct LockCase {
   const char* Name;
   bool Held;
   const char* Wait;
   int Status;
   const char* What;
+  bool EveryCall = false;
 };
 
 void PrintTo(const LockCase& c, std::ostream* os) { *os << c.Name; }
@@ -445,14 +505,27 @@ TEST_P(LockCallCutShort, IsTriedAgainOrNamedAsItWas) {
     ASSERT_EQ(flock(held, LOCK_SH), 0);
   }
   TempDir states;
+  std::vector<std::string> args{(states / "fault.state").string(),
+                                "fail",
+                                "1",
+                                "--call",
+                                "flock",
+                                "--errno",
+                                std::to_string(EINTR),
+                                "--lock-wait",
+                                c.Wait};
+  if (c.EveryCall) args.push_back("--from-then-on");
+  const auto started = std::chrono::steady_clock::now();
 
-  RunResult r = RunProgram(FaultRunPath,
-                           {(states / "fault.state").string(), "fail", "1", "--call", "flock", "--errno",
-                            std::to_string(EINTR), "--lock-wait", c.Wait},
-                           dir.Path);
+  RunResult r = RunProgram(FaultRunPath, args, dir.Path);
+  const auto took = std::chrono::steady_clock::now() - started;
   if (held >= 0) close(held);
 
   EXPECT_EQ(r.Status, c.Status) << r.Err;
+  if (c.EveryCall) {
+    EXPECT_GE(took, std::chrono::milliseconds(std::stoi(c.Wait)));
+    EXPECT_LT(took, std::chrono::milliseconds(std::stoi(c.Wait) + 5000));
+  }
   if (c.Status == 0) {
     EXPECT_EQ(r.Err, "");
     EXPECT_TRUE(dir.Read("PLANETS.VT") == FixedPlanetFileBytes(planets, 100));
@@ -463,13 +536,15 @@ TEST_P(LockCallCutShort, IsTriedAgainOrNamedAsItWas) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Waits, LockCallCutShort,
-                         testing::Values(LockCase{"TriedAgainWithinTheWait", false, "300", 0, ""},
-                                         LockCase{"CutShortWhenTheWaitIsOver", false, "0", 5,
-                                                  "lock the game directory: Interrupted system call (tried for 0 s)"},
-                                         LockCase{
-                                             "AHolderIsNamedStill", true, "300", 5,
-                                             "lock the game directory: another run or a node has held it for 300 ms"}),
-                         [](const testing::TestParamInfo<LockCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Waits, LockCallCutShort,
+    testing::Values(LockCase{"TriedAgainWithinTheWait", false, "300", 0, ""},
+                    LockCase{"CutShortWhenTheWaitIsOver", false, "0", 5,
+                             "lock the game directory: Interrupted system call (tried for 0 s)"},
+                    LockCase{"CutShortEveryTimeTillTheClockSaysSo", false, "1000", 5,
+                             "lock the game directory: Interrupted system call (tried for 1 s)", true},
+                    LockCase{"AHolderIsNamedStill", true, "300", 5,
+                             "lock the game directory: another run or a node has held it for 300 ms"}),
+    [](const testing::TestParamInfo<LockCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

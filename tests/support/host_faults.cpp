@@ -97,7 +97,7 @@ std::string PathIn(const std::string& dir, const char* path) {
 }
 
 // Rows whose first whole-number argument is no handle.
-bool TakesNoHandle(const char* row) { return Named(row, {"sigaction", "clock_gettime", "_exit"}); }
+bool TakesNoHandle(const char* row) { return Named(row, {"sigaction", "sigprocmask", "clock_gettime", "_exit"}); }
 
 struct CallNames {
   std::string First, Second;
@@ -154,12 +154,18 @@ bool IsPartial(FaultAction action) {
 
 enum class Outcome { Real, Fail, Partial };
 
+bool CountsAllocations() { return Plan.Only != nullptr && std::strcmp(Plan.Only, AllocationRow) == 0; }
+
+void Record(uint8_t what) {
+  if (State->Recorded < MaxRecordedCalls) State->Sequence[State->Recorded] = what;
+  ++State->Recorded;
+}
+
 // Counts the call and says what becomes of it.
 template <typename NamesOfCall>
 Outcome Hit(int row, bool canFail, const NamesOfCall& namesOf) {
   ++State->RowCalls[row];
-  if (State->Recorded < MaxRecordedCalls) State->Sequence[State->Recorded] = static_cast<uint8_t>(row);
-  ++State->Recorded;
+  if (!CountsAllocations()) Record(static_cast<uint8_t>(row));
   const char* name = State->RowNames[row];
   if (Trace != nullptr) {
     CallNames names = namesOf();
@@ -177,6 +183,10 @@ Outcome Hit(int row, bool canFail, const NamesOfCall& namesOf) {
 #endif
   }
   unsigned long n = static_cast<unsigned long>(++State->Calls);
+  if (action == FaultAction::Fail && Plan.FromTargetOn && Plan.Target != 0 && n > Plan.Target) {
+    SetError();
+    return Outcome::Fail;
+  }
   bool chosen = action != FaultAction::Count && n == Plan.Target;
   if (chosen) {
     State->Fired = 1;
@@ -289,3 +299,16 @@ void InstallFaults(FaultState& state, FaultAction action, unsigned long target, 
 }
 
 void RemoveFaults() { Host::Sys = Host::RealSys; }
+
+bool AllocationFails(const void* site) {
+  if (State == nullptr || !CountsAllocations()) return false;
+  auto address = reinterpret_cast<uintptr_t>(site);
+  Record(static_cast<uint8_t>((address ^ address >> 8 ^ address >> 16) & 0xFF));
+  unsigned long n = static_cast<unsigned long>(++State->Calls);
+  if (Plan.Action != FaultAction::Fail || Plan.Target == 0 || n < Plan.Target) return false;
+  if (n == Plan.Target) {
+    State->Fired = 1;
+    std::strncpy(State->Kind, AllocationRow, sizeof State->Kind - 1);
+  }
+  return n == Plan.Target || Plan.FromTargetOn;
+}

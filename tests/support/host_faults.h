@@ -62,6 +62,9 @@ struct FaultPlan {
   FaultAction Action = FaultAction::Count;
   // The call hit, by its number among the counted calls (0: none).
   unsigned long Target = 0;
+  // A fail run fails every counted call from Target on, not that one alone
+  // (a lock call cut short every time, a heap that stays exhausted).
+  bool FromTargetOn = false;
   // Only the calls of the row of this name count (every row's when null).
   const char* Only = nullptr;
   int Error = DefaultFaultError;
@@ -84,6 +87,16 @@ struct FaultPlan {
   // its number among all calls, its row, the name it is about.
   const char* TracePath = nullptr;
 };
+
+// The row name that counts the program's allocations (operator new) in
+// place of the host's calls: the Nth fails as a heap that cannot give it
+// does (from then on, with FromTargetOn: a heap that stays exhausted), and a
+// count run records a hash of each allocation's call site in Sequence in
+// place of rows.
+inline constexpr const char AllocationRow[] = "new";
+// Whether the allocation being made, from the call site given, is to fail;
+// fault-run's operator new asks before each one.
+bool AllocationFails(const void* site);
 
 // Wraps every row of Host::Sys as the plan says. A call that cannot fail
 // (the end of the process, the clock of Windows) is only ever killed at or

@@ -300,6 +300,12 @@ RunResult RunOnce(const std::string& program, const std::vector<std::string>& ar
     // Only the three streams, whatever the test runner left open: a limit
     // of open files holds the program alike under every runner.
     close_range(3, ~0U, 0);
+    if (!options.BlockedSignals.empty()) {
+      sigset_t blocked;
+      sigemptyset(&blocked);
+      for (int signal : options.BlockedSignals) sigaddset(&blocked, signal);
+      if (sigprocmask(SIG_BLOCK, &blocked, nullptr) != 0) ChildFails(124, "cannot block the signals");
+    }
     ExecProgram(started, args, options.IgnoredSignals, options.AddressSpaceLimit);
   }
   close(outPipe[1]);

@@ -72,6 +72,9 @@ struct RunOptions {
   // that ends a run as a break starts at the system's default otherwise,
   // whatever the test process inherited.
   std::vector<int> IgnoredSignals;
+  // Signals the program starts with blocked (the signal mask is inherited
+  // across exec, as from a wrapper that blocks signals around its fork).
+  std::vector<int> BlockedSignals;
   // Called once the signal above is sent (to let go of a lock the run waits
   // for, say).
   std::function<void()> AfterSignal;

@@ -6,10 +6,12 @@
 // of support/host_faults.h around each.
 //
 //   fault-run STATEFILE fail|kill|run|short|zero|eintr|count N [--call ROW] [--errno E] [--command CMD]
-//             [--then N2 CMD2] [--hardlinks-unguarded] [--no-locks] [--trace FILE] [--lock-wait MS]
+//             [--then N2 CMD2] [--hardlinks-unguarded] [--no-locks] [--from-then-on] [--trace FILE]
+//             [--lock-wait MS]
 //             [--clock H:M:S.HH] [the command line of moralfix: -C DIR, --check, --help, door switches]
 //
-// With --call, only the calls of that row count, and the Nth of them is hit;
+// With --call, only the calls of that row count, and the Nth of them is hit
+// (--call new: the program's allocations, in place of the host's calls);
 // run runs the shell command CMD there, before the call goes on, in the
 // run's working directory, with the row in FAULT_CALL_ROW and the name the
 // call is about in FAULT_CALL_NAME (FAULT_CALL_NAME2: a rename's second);
@@ -18,7 +20,8 @@
 // write put nothing and return 0, eintr fails the Nth read or write with
 // EINTR before it is made (only reads and writes count for these three);
 // --errno gives the error a failed call reports (EIO, or on Windows
-// ERROR_IO_DEVICE, when not given); --hardlinks-unguarded answers the
+// ERROR_IO_DEVICE, when not given); --from-then-on has a fail run fail
+// every counted call from the Nth on; --hardlinks-unguarded answers the
 // kernel's guard of hard links as off (fs.protected_hardlinks=0); --no-locks
 // answers every lock of the directory as a file system without locks does
 // (ENOLCK); --trace
@@ -42,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -92,11 +96,45 @@ LPSTR DoorCommandLine() {
 }
 #endif
 
+// The program's allocations, each asked of the fault plan first (--call
+// new): one that fails is one the heap cannot give, and goes to the new
+// handler as the library's own operator new does.
+void* Allocate(std::size_t size, const void* site) {
+  for (;;) {
+    if (!AllocationFails(site))
+      if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+  }
+}
+
 DosDateTime StoppedClock;
 Host::Services WithStoppedClock;
 DosDateTime ReadStoppedClock() { return StoppedClock; }
 
 }  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size, __builtin_return_address(0)); }
+void* operator new[](std::size_t size) { return Allocate(size, __builtin_return_address(0)); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size, __builtin_return_address(0));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size, __builtin_return_address(0));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
   if (argc < 4) {
@@ -120,8 +158,10 @@ int main(int argc, char** argv) {
   int next = 4;
   for (; next < argc; next += 2) {
     std::string_view word = argv[next];
-    if (word == "--hardlinks-unguarded" || word == "--no-locks") {
-      (word == "--no-locks" ? plan.NoLocks : plan.HardlinksUnguarded) = true;
+    if (word == "--hardlinks-unguarded" || word == "--no-locks" || word == "--from-then-on") {
+      (word == "--no-locks"       ? plan.NoLocks
+       : word == "--from-then-on" ? plan.FromTargetOn
+                                  : plan.HardlinksUnguarded) = true;
       --next;
       continue;
     }

@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
+#include "platform/host/dos_error.h"
+#include "platform/host/host.h"
+#include "platform/host/host_common.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -151,5 +158,74 @@ TEST_F(TextFileTest, AppendingToAReadOnlyOrMissingFileFails) {
   Assign(F, "NODIR/NONE.TXT");
   EXPECT_EXIT(Reset(F), ::testing::ExitedWithCode(3), "Runtime error 003 at ");
 }
+
+// A write that fails part of the way, as one past a file-size limit does:
+// half its bytes land (at the file's end, for an append), then another
+// writer may append a line of its own, then the write fails.
+const Host::Services* Behind;
+std::string OtherWritersLine;
+std::filesystem::path Written;
+
+HostResult HalfThenFull(Host::Handle h, int64_t at, const void* buffer, std::size_t count, std::size_t& put) {
+  if (HostResult code = Behind->WriteAt(h, at, buffer, count / 2, put); code != 0) return code;
+  if (!OtherWritersLine.empty()) std::ofstream(Written, std::ios::binary | std::ios::app) << OtherWritersLine;
+  return Failure(DosError::DiskWriteError, "File too large");
+}
+
+struct CutShortCase {
+  const char* Name;
+  bool Append;
+  std::string Before, Other, After;
+};
+
+void PrintTo(const CutShortCase& c, std::ostream* os) { *os << c.Name; }
+
+class WriteCutShort : public ::testing::TestWithParam<CutShortCase> {};
+
+// A Windows death test runs the test again in a process of its own, which
+// makes a temporary directory of its own: the file lies in a directory of
+// the case's name, the same in both processes.
+TEST_P(WriteCutShort, TakesBackItsBytesWhereTheFileStillEndsWithThem) {
+  const CutShortCase& c = GetParam();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("moralfix-cut-short-" + std::string(c.Name));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Written = dir / "LOG.TXT";
+  if (c.Append) std::ofstream(Written, std::ios::binary) << c.Before;
+  OtherWritersLine = c.Other;
+  EXPECT_EXIT(
+      {
+        CurrentDirectory cwd{dir};
+        Behind = Host::Vfs;
+        Host::Services layer = *Host::Vfs;
+        layer.WriteAt = HalfThenFull;
+        Host::Vfs = &layer;
+        TextFile f;
+        Assign(f, "LOG.TXT");
+        if (c.Append) Append(f);
+        else Rewrite(f);
+        WriteLine(f, "DEBUG STARTED (Jan 03 15:00:00)");
+        Close(f);
+      },
+      ::testing::ExitedWithCode(101), "Runtime error 101 at ");
+  std::ifstream in(Written, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.After);
+  in.close();
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, WriteCutShort,
+                         ::testing::Values(CutShortCase{"AppendLeavesTheFileAsItWas", true, "old\r\n", "", "old\r\n"},
+                                           CutShortCase{"AppendAfterAMarkLeavesTheCut", true,
+                                                        "old\r\n\x1a"
+                                                        "junk",
+                                                        "", "old\r\n"},
+                                           CutShortCase{"CreatedFileIsLeftEmpty", false, "", "", ""},
+                                           // Cut back, the other writer's line would go too: the
+                                           // half line stays before it.
+                                           CutShortCase{"AnotherWritersLineIsKept", true, "old\r\n", "other\r\n",
+                                                        "old\r\nDEBUG STARTED (Jother\r\n"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -67,6 +67,8 @@ static_assert(sizeof(time_t) == 8, "the host layer needs a 64-bit time");
   X(localtime_r, nullptr, ::localtime_r, struct tm*(const time_t* time, struct tm* local))                \
   X(nanosleep, -1, ::nanosleep, int(const struct timespec* wait, struct timespec* left))                  \
   X(sigaction, -1, SigactionCall, int(int signal, const struct sigaction* action, struct sigaction* old)) \
+  /* The signals the process holds back: a starter's mask is inherited across exec. */                    \
+  X(sigprocmask, -1, ::sigprocmask, int(int how, const sigset_t* set, sigset_t* old))                     \
   X(_exit, CannotFail{}, ::_exit, void(int status))
 
 namespace Host {

@@ -26,6 +26,24 @@ int DirectoryHandle = -1;
 
 bool Held = false;
 
+// The time a wait has taken, by the clock: a reading that fails counts as
+// one step.
+struct WaitClock {
+  int64_t Waited = 0, Last = 0;
+  bool Read = false;
+  void Tick() {
+    timespec now;
+    if (Sys.clock_gettime(CLOCK_MONOTONIC, &now) != 0) {
+      Waited += StepMilliseconds;
+      return;
+    }
+    int64_t ms = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    if (Read && ms > Last) Waited += ms - Last;
+    Last = ms;
+    Read = true;
+  }
+};
+
 // Network file systems that have no locks say so in one of these ways.
 bool CannotLock(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == EINVAL; }
 }  // namespace
@@ -67,7 +85,11 @@ HostResult LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
   int fd = DirectoryHandle >= 0 ? DirectoryHandle : Sys.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   DirectoryHandle = -1;
   if (fd < 0) return DosErrorFromHost(errno, HostOp::Other);
-  for (uint32_t waited = 0;;) {
+  // The wait is measured by the clock from the first refusal, so that
+  // calls cut short, however often, neither end it early nor make it
+  // longer.
+  WaitClock clock;
+  for (;;) {
     if (Sys.flock(fd, LOCK_EX | LOCK_NB) == 0) {
       locked = Held = true;
       return 0;
@@ -78,7 +100,8 @@ HostResult LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
       Sys.close(fd);
       return DosErrorFromHost(err, HostOp::Other);
     }
-    if (waited >= waitMilliseconds) {
+    clock.Tick();
+    if (clock.Waited >= static_cast<int64_t>(waitMilliseconds)) {
       Sys.close(fd);
       // A door launcher's shared lock keeps a run out while a node plays;
       // a call that was cut short till the end of the wait says so instead.
@@ -87,15 +110,10 @@ HostResult LockCurrentDirectory(uint32_t waitMilliseconds, bool& locked) {
                                                    WaitText(waitMilliseconds) + ")");
       return Failure(DosError::AccessDenied, "another run or a node has held it for " + WaitText(waitMilliseconds));
     }
-    // An interrupted call is tried again at once, a millisecond of the
-    // wait gone, so that calls cut short again and again still end it.
-    if (err == EINTR) {
-      ++waited;
-      continue;
-    }
+    // A call cut short is tried again after a step, as a held lock is: a
+    // signal that comes again and again does not keep the run busy.
     timespec step{0, static_cast<long>(StepMilliseconds) * 1000000L};
     Sys.nanosleep(&step, nullptr);
-    waited += StepMilliseconds;
   }
   Sys.close(fd);
   return 0;

@@ -168,8 +168,16 @@ void InstallBreakHandlers() {
   action.sa_handler = OnBreak;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  for (int signal : BreakSignals)
+  sigset_t breaks;
+  sigemptyset(&breaks);
+  for (int signal : BreakSignals) {
+    sigaddset(&breaks, signal);
     if (!KeptIgnored(signal)) Sys.sigaction(signal, &action, nullptr);
+  }
+  // The mask is inherited across exec: a break that the starter blocked
+  // (a wrapper, a supervisor that blocks signals around its fork) is
+  // delivered all the same. One that stays ignored stays so unblocked.
+  Sys.sigprocmask(SIG_UNBLOCK, &breaks, nullptr);
   IgnoreBrokenPipe();
 }
 
