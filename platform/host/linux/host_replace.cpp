@@ -252,13 +252,13 @@ HostResult CreateReplacement(std::string_view newName, std::string_view oldName,
   p.Target = std::move(target.File);
   p.NewName.assign(newName);
   int dir = p.Dir.Get();
+  // Room for it on the list first: a heap that runs out once the file is
+  // made would leave it unlisted, and so not removed at the end.
+  Replacements.reserve(Replacements.size() + 1);
   // Read and write for its owner alone from its first instant, whatever
   // the umask: a run's own leftover is never read-only, and a half-written
   // file is no one else's to read; its bits are the old file's once it is
   // complete.
-  // Room for it on the list first: a heap that runs out once the file is
-  // made would leave it unlisted, and so not removed at the end.
-  Replacements.reserve(Replacements.size() + 1);
   mode_t mask = Sys.umask(S_IRWXG | S_IRWXO);
   int fd = Sys.openat(dir, p.NewName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
   int err = errno;
