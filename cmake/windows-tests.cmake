@@ -15,6 +15,7 @@ set(WIN32_TEST_SOURCES
   unit/win32_files_test.cpp
   unit/win32_lock_test.cpp
   unit/win32_process_test.cpp
+  unit/win32_replace_test.cpp
   support/temp_dir.cpp)
 add_executable(unit_tests ${WIN32_TEST_SOURCES})
 target_include_directories(unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
