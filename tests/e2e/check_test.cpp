@@ -507,6 +507,93 @@ TEST(LookAndRun, AgreeOnWhatChanges) {
   }
 }
 
+// What a killed run may leave under the names a run makes, beside a game
+// that needs every conversion: a look meets each as the run does, and ends
+// with the run's status and line. A folder is no one's stale file and
+// stays; a read-only USERS.TMP or PLANETS.TMP beside its old file stops the
+// run, as DOS's create over it does; every other one goes.
+TEST(LookAndRun, MeetAStaleNewFileAlike) {
+  if (!WindowsPrograms()) GTEST_SKIP() << "the Windows programs' rows";
+  struct Case {
+    const char* Name;
+    void (*Lay)(const TempDir&);
+    int Status;
+    const char* Stays;  // where the run stops, the stale entry, as it was
+    const char* Kept;   // and the file it was to replace, as it was
+  } cases[] = {
+      {"writable ones under every name",
+       [](const TempDir& d) {
+         for (const char* name : {"ALLIES.TMP", "USERS.TMP", "PLANETS.TMP"}) d.Write(name, "stale");
+       },
+       0, nullptr, nullptr},
+      {"a read-only ALLIES.TMP, where no ALLIES.DAT is",
+       [](const TempDir& d) {
+         d.Write("ALLIES.TMP", "stale");
+         d.MakeReadOnly("ALLIES.TMP");
+       },
+       0, nullptr, nullptr},
+      {"a read-only USERS.TMP",
+       [](const TempDir& d) {
+         d.Write("USERS.TMP", "stale");
+         d.MakeReadOnly("USERS.TMP");
+       },
+       5, "USERS.TMP", "USERS.VT"},
+      {"a read-only PLANETS.TMP",
+       [](const TempDir& d) {
+         d.Write("PLANETS.TMP", "stale");
+         d.MakeReadOnly("PLANETS.TMP");
+       },
+       5, "PLANETS.TMP", "PLANETS.VT"},
+      {"a folder ALLIES.TMP with a file in it",
+       [](const TempDir& d) {
+         d.MakeDirectory("ALLIES.TMP");
+         d.Write("ALLIES.TMP/NOTES", "the sysop's\n");
+       },
+       5, "ALLIES.TMP", nullptr},
+      {"an empty folder USERS.TMP", [](const TempDir& d) { d.MakeDirectory("USERS.TMP"); }, 5, "USERS.TMP", "USERS.VT"},
+      {"a folder PLANETS.TMP with a file in it",
+       [](const TempDir& d) {
+         d.MakeDirectory("PLANETS.TMP");
+         d.Write("PLANETS.TMP/NOTES", "the sysop's\n");
+       },
+       5, "PLANETS.TMP", "PLANETS.VT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    LayOldGame(dir);
+    c.Lay(dir);
+    const std::string before = Listing(dir);
+    RunResult look = RunProgram(MoralfixPath, {"--check"}, dir.Path);
+    EXPECT_EQ(Listing(dir), before);
+    RunResult run = RunProgram(MoralfixPath, {}, dir.Path);
+    EXPECT_EQ(run.Status, c.Status) << run.Err;
+    EXPECT_EQ(look.Status, c.Status == 0 ? 1 : c.Status) << look.Out << look.Err;
+    EXPECT_TRUE(look.Out.ends_with(", and end with status " + std::to_string(c.Status) + "\n")) << look.Out;
+    EXPECT_EQ(WhatFailed(look.Err, c.Status), WhatFailed(run.Err, c.Status)) << look.Err << run.Err;
+    if (c.Status == 0) {
+      EXPECT_EQ(run.Err, "");
+      EXPECT_EQ(dir.Names(), "ALLIES.DAT MAP-A.VT PLANETS.VT UPDATE.VT USERS.VT VANTORRA.CFG");
+      continue;
+    }
+    EXPECT_TRUE(IsErrorLine(run.Err, 5)) << run.Err;
+    const std::string stays = c.Stays;
+    EXPECT_EQ(WhatFailed(run.Err, 5).rfind("create " + stays + " to replace ", 0), 0u) << run.Err;
+    // The listing's line of a name, to the time stamp.
+    auto lineOf = [](const std::string& listing, const std::string& name) {
+      const std::string lines = "\n" + listing;
+      std::size_t at = lines.find("\n" + name + " ");
+      return at == std::string::npos ? "" : lines.substr(at + 1, lines.find('\n', at + 1) - at - 1);
+    };
+    const std::string after = Listing(dir);
+    EXPECT_EQ(lineOf(after, stays), lineOf(before, stays));
+    EXPECT_NE(lineOf(after, stays), "");
+    if (c.Kept != nullptr) {
+      EXPECT_EQ(lineOf(after, c.Kept), lineOf(before, c.Kept));
+    }
+  }
+}
+
 // Game files behind links meet a look as they meet a run: a link into a
 // disk that is not mounted, or a link whose target's directory may not be
 // written, ends the look where it ends the run, with the run's line.
