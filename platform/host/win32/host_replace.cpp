@@ -20,8 +20,9 @@ namespace Host {
 namespace {
 
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-// What stands under a name itself: a folder opens too, a link is not
-// followed.
+// What stands under a name: a folder opens too; a link is followed, as the
+// conversion's open follows it, or not (Itself).
+constexpr DWORD Followed = FILE_FLAG_BACKUP_SEMANTICS;
 constexpr DWORD Itself = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
 
 // A file's identity: its volume and its number there.
@@ -62,10 +63,16 @@ struct Met {
   DWORD StaleAttributes = 0;
 };
 
+// An existing entry opened with the access asked and no more, shared with
+// every other open.
+HANDLE OpenEntry(const std::string& path, DWORD access, DWORD flags) {
+  return Sys.CreateFileA(path.c_str(), access, ShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
 // What stands under a name, on a handle opened for its attributes alone;
 // false, with the last error set, where nothing can be opened.
 bool LookAt(const std::string& path, DWORD flags, BY_HANDLE_FILE_INFORMATION& info) {
-  HANDLE h = Sys.CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+  HANDLE h = OpenEntry(path, FILE_READ_ATTRIBUTES, flags);
   if (h == INVALID_HANDLE_VALUE) return false;
   bool got = Sys.GetFileInformationByHandle(h, &info) != 0;
   DWORD error = ::GetLastError();
@@ -88,13 +95,13 @@ HostResult Meet(const HostName& old, const std::string& newPath, std::string_vie
   if (HANDLE held = HeldHandleOf(old.Path()); held != INVALID_HANDLE_VALUE) {
     if (!Sys.GetFileInformationByHandle(held, &info)) return LastDosError(HostOp::Other);
     met.OldThere = true;
-  } else if (LookAt(old.Path(), FILE_FLAG_BACKUP_SEMANTICS, info)) {
+  } else if (LookAt(old.Path(), Followed, info)) {
     met.OldThere = true;
   } else if (!IsMissing(::GetLastError())) {
     return LastDosError(HostOp::Other);
   }
   if (met.OldThere) met.OldId = IdOf(info);
-  HANDLE stale = Sys.CreateFileA(newPath.c_str(), staleAccess, ShareAll, nullptr, OPEN_EXISTING, Itself, nullptr);
+  HANDLE stale = OpenEntry(newPath, staleAccess, Itself);
   if (stale == INVALID_HANDLE_VALUE) return IsMissing(::GetLastError()) ? HostResult() : LastDosError(HostOp::Other);
   HostResult code = 0;
   if (!Sys.GetFileInformationByHandle(stale, &info)) code = LastDosError(HostOp::Other);
@@ -130,8 +137,7 @@ HostResult DeleteThrough(HANDLE file, DWORD attributes) {
 // Removes the run's own new file by its name, once its handle is closed:
 // only while the name still holds it.
 void RemoveOwn(const std::string& path, const FileId& id) {
-  HANDLE file =
-      Sys.CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING, Itself, nullptr);
+  HANDLE file = OpenEntry(path, DELETE | FILE_READ_ATTRIBUTES, Itself);
   if (file == INVALID_HANDLE_VALUE) return;
   BY_HANDLE_FILE_INFORMATION info;
   if (Sys.GetFileInformationByHandle(file, &info) && IdOf(info) == id)
@@ -176,7 +182,7 @@ HostResult OldFileAtFinish(std::string& oldPath, DWORD& attributes) {
   if (there) {
     // Replaced under the name its folder spells it by.
     oldPath = p.Old.Dir + entry.cFileName;
-    there = LookAt(oldPath, FILE_FLAG_BACKUP_SEMANTICS, info);
+    there = LookAt(oldPath, Followed, info);
   }
   if (!there && !IsMissing(::GetLastError())) return LastDosError(HostOp::Other);
   if (there != p.OldThere || (there && IdOf(info) != p.OldId))
@@ -204,7 +210,7 @@ HostResult Finish(HANDLE file) {
   if (!Sys.GetFileInformationByHandle(file, &made)) return LastDosError(HostOp::Other);
   p.NewId = IdOf(made);
   // While File is open no other program can take its name from it.
-  p.Held = Sys.CreateFileA(p.NewPath.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING, Itself, nullptr);
+  p.Held = OpenEntry(p.NewPath, FILE_READ_ATTRIBUTES, Itself);
   if (p.Held == INVALID_HANDLE_VALUE) return LastDosError(HostOp::Other);
   // (Where the close fails, the abandon deletes through the handle still.)
   if (!Sys.CloseHandle(file)) return LastDosError(HostOp::Write);
