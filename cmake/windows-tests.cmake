@@ -16,6 +16,7 @@ set(WIN32_TEST_SOURCES
   unit/win32_files_test.cpp
   unit/win32_lock_test.cpp
   unit/win32_process_test.cpp
+  unit/win32_replace_length_test.cpp
   unit/win32_replace_test.cpp
   support/temp_dir.cpp)
 add_executable(unit_tests ${WIN32_TEST_SOURCES})
@@ -23,7 +24,7 @@ target_include_directories(unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(unit_tests PRIVATE modules gtest gtest_main)
 target_compile_options(unit_tests PRIVATE ${TEST_PROGRAM_OPTIONS})
 test_source_groups(unit_tests "unit/overlay_test.cpp unit/win32_dir_search_test.cpp unit/win32_files_test.cpp"
-  "unit/win32_lock_test.cpp unit/win32_process_test.cpp unit/win32_replace_test.cpp")
+  "unit/win32_lock_test.cpp unit/win32_process_test.cpp unit/win32_replace_length_test.cpp")
 if(MORALFIX_WINE)
   set_target_properties(unit_tests PROPERTIES CROSSCOMPILING_EMULATOR ${MORALFIX_WINE})
 endif()

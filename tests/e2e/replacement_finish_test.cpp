@@ -61,12 +61,12 @@ TEST(ReplacementFinish, ANameChangedBeforeTheRenameEndsTheRunAndRenamesNothing) 
     const char* TempAfter;     // empty: none
   } cases[] = {
       {"PLANETS.TMP replaced by another file", "printf other > x && mv -f x PLANETS.TMP",
-       "another program removed or replaced PLANETS.TMP as it was made", "", "other"},
-      {"PLANETS.TMP removed", "rm -f PLANETS.TMP", "another program removed or replaced PLANETS.TMP as it was made", "",
-       ""},
+       "PLANETS.TMP is no longer the file this run wrote", "", "other"},
+      {"PLANETS.TMP removed", "rm -f PLANETS.TMP", "PLANETS.TMP is no longer the file this run wrote", "", ""},
       {"PLANETS.VT replaced by another file", "printf other > x && mv -f x PLANETS.VT",
-       "another program changed the file while it was replaced", "other", ""},
-      {"PLANETS.VT removed", "rm -f PLANETS.VT", "another program changed the file while it was replaced", nullptr, ""},
+       "PLANETS.VT is no longer what it was when its replacement began", "other", ""},
+      {"PLANETS.VT removed", "rm -f PLANETS.VT", "PLANETS.VT is no longer what it was when its replacement began",
+       nullptr, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -111,7 +111,7 @@ TEST(ReplacementFinish, OnlyPermissionBitsOfTheFileThatWasReadPass) {
                    game.Path);
     EXPECT_EQ(r.Status, 5) << r.Err;
     EXPECT_EQ(WhatFailed(r.Err, 5),
-              "replace PLANETS.VT with PLANETS.TMP: another program changed the file while it was replaced")
+              "replace PLANETS.VT with PLANETS.TMP: PLANETS.VT is no longer what it was when its replacement began")
         << r.Err;
     struct stat st = board::StatOf(outside / "setid");
     EXPECT_EQ(st.st_mode & 07777, 06777u);

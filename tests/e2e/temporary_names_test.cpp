@@ -72,6 +72,18 @@ void Plant(const TempDir& dir, const fs::path& outside, const std::string& name,
   }
 }
 
+// The directory's entries, and the bytes of its files and of those in its
+// folders, as text.
+std::string Snapshot(const TempDir& dir) {
+  std::string text;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.Path)) {
+    std::string name = fs::relative(entry.path(), dir.Path).string();
+    text += name + "\n";
+    if (entry.is_regular_file() && !entry.is_symlink()) text += dir.Read(name);
+  }
+  return text;
+}
+
 // Every spelling of a temporary name that stands in the directory.
 std::vector<std::string> SpellingsOf(const TempDir& dir, const std::string& temp) {
   std::vector<std::string> found;
@@ -86,7 +98,7 @@ std::vector<std::string> SpellingsOf(const TempDir& dir, const std::string& temp
 // case, and in both at once: the look's status and line are the run's, a
 // run that goes on removes every spelling (never what a link leads to), and
 // one that does not leaves the game's files as they were. A folder ends the
-// run with 5 ("Is a directory"); a read-only USERS.TMP or PLANETS.TMP beside
+// run with 5, and stays; a read-only USERS.TMP or PLANETS.TMP beside
 // its old file ends it with 5, as DOS's create over it would; ALLIES.TMP is
 // the program's own name, and goes whatever it is.
 TEST(TemporaryNames, InAnyCaseAndOfAnyKindTheLookSaysWhatTheRunMeets) {
@@ -112,7 +124,9 @@ TEST(TemporaryNames, InAnyCaseAndOfAnyKindTheLookSaysWhatTheRunMeets) {
         for (const std::string& n : names) Plant(dir, outside.Path, n, k.What);
         std::string oldBytes = dir.Exists(t.Old) ? dir.Read(t.Old) : "";
 
+        const std::string before = Snapshot(dir);
         RunResult look = RunProgram(MoralfixPath, {"--check"}, dir.Path);
+        EXPECT_EQ(Snapshot(dir), before) << "the look changed the game directory";
         RunResult run = RunProgram(MoralfixPath, {}, dir.Path);
         bool refused = k.What == Kind::Folder || (k.What == Kind::ReadOnly && std::string(t.Temp) != "ALLIES.TMP");
         EXPECT_EQ(run.Status, refused ? 5 : 0) << run.Err;
@@ -120,10 +134,11 @@ TEST(TemporaryNames, InAnyCaseAndOfAnyKindTheLookSaysWhatTheRunMeets) {
         EXPECT_EQ(WhatFailed(look.Err, look.Status), WhatFailed(run.Err, run.Status)) << look.Err << run.Err;
         EXPECT_EQ(outside.Read("kept"), "not the game's");
         if (refused) {
-          std::string line =
-              "create " + std::string(t.Temp) + " to replace " + t.Old + ": " +
-              (k.What == Kind::Folder ? std::string(WindowsPrograms() ? "it is a directory" : "Is a directory")
-                                      : "a " + names.front() + " is there and is read-only");
+          // Windows names it as the program does; Linux, where both may be
+          // there, as the directory holds it.
+          std::string named = WindowsPrograms() ? std::string(t.Temp) : names.front();
+          std::string line = "create " + std::string(t.Temp) + " to replace " + t.Old + ": a " + named +
+                             " is there and is " + (k.What == Kind::Folder ? "a directory" : "read-only");
           EXPECT_EQ(WhatFailed(run.Err, 5), line) << run.Err;
           EXPECT_EQ(run.Out.rfind(t.Message, 0), 0u) << run.Out;
           if (dir.Exists(t.Old)) {

@@ -97,8 +97,8 @@ bool ChangedLately(const struct stat& st) {
 // What stands under the new file's name, in any spelling (DOS names have no
 // case), and what the replacement does with it: a new file that a killed run
 // left goes before the new one is made, and a link or a FIFO of that name
-// goes, never what it leads to. A folder is refused, as the removal of a
-// folder is; so is a read-only file that stands where the old file is there,
+// goes, never what it leads to. A folder is no one's stale file, and is
+// refused; so is a read-only file that stands where the old file is there,
 // as DOS's create over it is: the name is DOS's own then. The new file of a
 // file that is made whole, where none stood (the alliance file), is a name of
 // the program's own, and goes whatever its mode. Where runs cannot take turns
@@ -124,7 +124,7 @@ HostResult MeetStale(int dir, std::string_view newName, bool oldThere, bool remo
       if (errno == ENOENT) continue;
       return Failed(HostOp::Other);
     }
-    if (S_ISDIR(st.st_mode)) return DosErrorFromHost(EISDIR, HostOp::Other);
+    if (S_ISDIR(st.st_mode)) return Failure(DosError::AccessDenied, "a " + name + " is there and is a directory");
     if (oldThere && S_ISREG(st.st_mode) && IsReadOnly(st))
       return Failure(DosError::AccessDenied, "a " + name + " is there and is read-only");
     if (!HoldsDirectoryLock() && !S_ISLNK(st.st_mode) && ChangedLately(st))
@@ -170,11 +170,11 @@ HostResult StillAsChecked(const Pending& p) {
   bool made = Sys.fstatat(dir, p.NewName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (!made && errno != ENOENT) return Failed(HostOp::Other);
   if (!made || !SameFile(st, p.Made))
-    return Failure(DosError::AccessDenied, "another program removed or replaced " + p.NewName + " as it was made");
+    return Failure(DosError::AccessDenied, p.NewName + " is no longer the file this run wrote");
   bool there = Sys.fstatat(dir, p.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (!there && errno != ENOENT) return Failed(HostOp::Other);
   if (there != p.OldThere || (there && !SameFile(st, p.Old)))
-    return Failure(DosError::AccessDenied, "another program changed the file while it was replaced");
+    return Failure(DosError::AccessDenied, p.OldName + " is no longer what it was when its replacement began");
   return 0;
 }
 

@@ -44,9 +44,12 @@
   X(FlushFileBuffers, FALSE, ::FlushFileBuffers, BOOL(HANDLE handle))                                              \
   X(GetFileInformationByHandle, FALSE, ::GetFileInformationByHandle,                                               \
     BOOL(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info))                                                        \
+  /* A file's attributes, or its deletion, set on a handle of it: what a stale temporary file is, and a            \
+     replacement's own new file, is decided and removed on the file that was opened. */                            \
+  X(SetFileInformationByHandle, FALSE, ::SetFileInformationByHandle,                                               \
+    BOOL(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info, DWORD size))                                  \
   X(GetFileAttributesA, INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA, DWORD(LPCSTR name))                         \
   X(SetFileAttributesW, FALSE, ::SetFileAttributesW, BOOL(LPCWSTR name, DWORD attributes))                         \
-  X(DeleteFileA, FALSE, ::DeleteFileA, BOOL(LPCSTR name))                                                          \
   X(MoveFileExA, FALSE, ::MoveFileExA, BOOL(LPCSTR from, LPCSTR to, DWORD flags))                                  \
   /* The game's folder and the full paths in it are the wide calls' (the folder may be named outside the ANSI      \
      code page); the game's files are the ANSI calls'. */                                                          \

@@ -11,6 +11,7 @@
 #include "platform/host/native.h"
 #include "platform/host/host_common.h"
 #include "platform/host/win32/host_calls.h"
+#include "platform/host/win32/host_files.h"
 #include "platform/host/win32/host_names.h"
 
 namespace Host {
@@ -66,10 +67,26 @@ bool MoveTo(HANDLE handle, int64_t offset) {
   return Sys.SetFilePointerEx(handle, distance, nullptr, FILE_BEGIN) != 0;
 }
 
-// Handles whose writes land at the end of the file as it is at each write.
-std::vector<HANDLE> Appending;
+// The existing files the run holds open, under the names it opened them
+// by: a replacement knows the old file it read by its handle here, and an
+// appending handle's writes land at the end of the file as it is at each
+// write.
+struct OpenedFile {
+  HANDLE Handle;
+  std::string Path;
+  bool Appending = false;
+};
+std::vector<OpenedFile> Opened;
 
-bool IsAppending(HANDLE h) { return std::find(Appending.begin(), Appending.end(), h) != Appending.end(); }
+bool IsAppending(HANDLE h) {
+  return std::any_of(Opened.begin(), Opened.end(), [&](const OpenedFile& f) { return f.Handle == h && f.Appending; });
+}
+
+// DOS names have no case.
+bool SameName(std::string_view a, std::string_view b) {
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return upper(x) == upper(y); });
+}
 
 // One transfer of at most 1 GiB, so that the count fits a DWORD.
 DWORD Chunk(std::size_t remaining) { return static_cast<DWORD>(remaining < (1u << 30) ? remaining : (1u << 30)); }
@@ -83,14 +100,22 @@ HostResult OpenFile(std::string_view dosName, Access access, Handle& handle) {
   // A probe asks the file's attribute on a handle for reading alone.
   DWORD rights = GENERIC_READ | (access == Access::Write ? GENERIC_WRITE : 0);
   if (HostResult code = Open(name, rights, OPEN_EXISTING, access != Access::Read, h); code != 0) return code;
+  Opened.push_back({h, name.Path()});
   handle = FromHandle(h);
   return 0;
 }
 
 HostResult OpenToAppend(std::string_view dosName, Handle& handle) {
   if (HostResult code = OpenFile(dosName, Access::Write, handle); code != 0) return code;
-  Appending.push_back(ToHandle(handle));
+  Opened.back().Appending = true;
   return 0;
+}
+
+HANDLE HeldHandleOf(std::string_view dosName) {
+  std::string path = SplitName(dosName).Path();
+  for (auto f = Opened.rbegin(); f != Opened.rend(); ++f)
+    if (SameName(f->Path, path)) return f->Handle;
+  return INVALID_HANDLE_VALUE;
 }
 
 HostResult CreateFile(std::string_view dosName, Handle& handle) {
@@ -160,7 +185,7 @@ HostResult Truncate(Handle handle, int64_t size) {
 }
 
 HostResult CloseFile(Handle handle) {
-  std::erase(Appending, ToHandle(handle));
+  std::erase_if(Opened, [&](const OpenedFile& f) { return f.Handle == ToHandle(handle); });
   // A close that reports an error has lost written data: a failed write.
   if (!Sys.CloseHandle(ToHandle(handle))) return LastDosError(HostOp::Write);
   return 0;
