@@ -337,15 +337,22 @@ struct MemoryRun {
   std::string Log;  // DEBUG.LOG afterwards
 };
 
-MemoryRun RunInAddressSpace(const TempDir& dir, int64_t limit, bool look) {
-  LayOldGame(dir);
+// The old game, or the example game: the current format, no ALLIES.DAT.
+MemoryRun RunInAddressSpace(const TempDir& dir, int64_t limit, bool look, bool current = false, bool debug = true) {
+  if (current) {
+    for (const auto& entry : fs::directory_iterator(EXAMPLES_DIR))
+      fs::copy(entry.path(), dir / entry.path().filename().string());
+  } else {
+    LayOldGame(dir);
+  }
   MemoryRun run;
   run.Before = FilesOf(dir);
   RunOptions options;
   options.AddressSpaceLimit = limit;
   options.KillAfterMs = 30000;
-  std::vector<std::string> args{"/DEBUG"};
-  if (look) args.insert(args.begin(), "--check");
+  std::vector<std::string> args;
+  if (look) args.push_back("--check");
+  if (debug) args.push_back("/DEBUG");
   run.Result = RunProgram(MoralfixPath, args, dir.Path, options);
   run.Log = dir.Exists("DEBUG.LOG") ? dir.Read("DEBUG.LOG") : "";
   return run;
@@ -395,26 +402,36 @@ TEST(AddressSpaceLimit, ARunThatRunsOutOfHeapEndsWith203) {
 }
 
 // A look keeps in memory what its run writes to the disk: under each limit
-// of the sweep where the run works, the look works too (ends 1: the old game
-// needs every conversion), and where the look ends 203, so does the run.
+// of the sweep where the run works, the look works too (ends 1: each game
+// needs a change), and where the look ends 203, so does the run; for the old
+// game and for the example game, which only lacks ALLIES.DAT, with /DEBUG
+// and without, up
+// to 256 KiB past the first limit where both work (the heap's growth is no
+// straight line).
 TEST(AddressSpaceLimit, ALookWorksWhereverItsRunWorks) {
   if (!AddressSpaceLimitHoldsTheProgram()) GTEST_SKIP() << NoAddressSpaceLimit;
-  for (int64_t limit = 1 << 20;; limit += 16 << 10) {
-    ASSERT_LE(limit, 8 << 20) << "the look never worked";
-    TempDir runDir, lookDir;
-    MemoryRun run = RunInAddressSpace(runDir, limit, false);
-    MemoryRun look = RunInAddressSpace(lookDir, limit, true);
-    const std::string where = "RLIMIT_AS " + std::to_string(limit >> 10) + " KiB: the run " +
-                              std::to_string(run.Result.Status) + ", the look " + std::to_string(look.Result.Status) +
-                              ": " + look.Result.Err;
-    if (run.Result.Status == 0) {
-      EXPECT_EQ(look.Result.Status, 1) << where;
+  for (bool current : {false, true}) {
+    for (bool debug : {true, false}) {
+      SCOPED_TRACE(std::string(current ? "the example game" : "the old game") + (debug ? ", /DEBUG" : ""));
+      int64_t bothWork = 0;
+      for (int64_t limit = 1 << 20; bothWork == 0 || limit <= bothWork + (256 << 10); limit += 16 << 10) {
+        ASSERT_LE(limit, 8 << 20) << "the look never worked";
+        TempDir runDir, lookDir;
+        MemoryRun run = RunInAddressSpace(runDir, limit, false, current, debug);
+        MemoryRun look = RunInAddressSpace(lookDir, limit, true, current, debug);
+        const std::string where = "RLIMIT_AS " + std::to_string(limit >> 10) + " KiB: the run " +
+                                  std::to_string(run.Result.Status) + ", the look " +
+                                  std::to_string(look.Result.Status) + ": " + look.Result.Err;
+        if (run.Result.Status == 0) {
+          EXPECT_EQ(look.Result.Status, 1) << where;
+        }
+        if (look.Result.Status == 203) {
+          EXPECT_EQ(run.Result.Status, 203) << where;
+        }
+        EXPECT_TRUE(FilesOf(lookDir) == look.Before) << where;
+        if (bothWork == 0 && run.Result.Status == 0 && look.Result.Status == 1) bothWork = limit;
+      }
     }
-    if (look.Result.Status == 203) {
-      EXPECT_EQ(run.Result.Status, 203) << where;
-    }
-    EXPECT_TRUE(FilesOf(lookDir) == look.Before) << where;
-    if (HasFailure() || (run.Result.Status == 0 && look.Result.Status == 1)) break;
   }
 }
 
