@@ -102,7 +102,7 @@ bool ChangedLately(const struct stat& st) {
 // as DOS's create over it is: the name is DOS's own then. The new file of a
 // file that is made whole, where none stood (the alliance file), is a name of
 // the program's own, and goes whatever its mode. Where runs cannot take turns
-// (no lock here), a new file changed within the last minute is another
+// (no lock here), a new file written within the last minute is another
 // run's that is being written, and is left to it: this run ends. The look
 // asks the same (remove false), and so foresees what the run will meet.
 HostResult MeetStale(int dir, std::string_view newName, bool oldThere, bool remove) {
@@ -127,7 +127,7 @@ HostResult MeetStale(int dir, std::string_view newName, bool oldThere, bool remo
     if (S_ISDIR(st.st_mode)) return Failure(DosError::AccessDenied, "a " + name + " is there and is a directory");
     if (oldThere && S_ISREG(st.st_mode) && IsReadOnly(st))
       return Failure(DosError::AccessDenied, "a " + name + " is there and is read-only");
-    if (!HoldsDirectoryLock() && !S_ISLNK(st.st_mode) && ChangedLately(st))
+    if (!HoldsDirectoryLock() && S_ISREG(st.st_mode) && ChangedLately(st))
       return Failure(DosError::AccessDenied, "a " + name +
                                                  " changed in the last minute is there, perhaps another run's, and"
                                                  " runs cannot take turns here");
