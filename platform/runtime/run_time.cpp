@@ -183,6 +183,16 @@ std::size_t FormatErrorLine(char (&line)[64]) {
                                static_cast<unsigned>(ErrorAt.File), static_cast<unsigned>(ErrorAt.Line)));
 }
 
+// Exit routines run in the reverse order of their installation: each one
+// puts back the routine it found in the slot.
+void RunExitRoutines() {
+  while (ExitHook != nullptr) {
+    ExitRoutine routine = ExitHook;
+    ExitHook = nullptr;
+    routine();
+  }
+}
+
 // The end of a program whose heap is exhausted, which allocates nothing: the
 // exit routines, the replacement's new file removed, then the lines made
 // beforehand; 203 through the host itself (behind a look: its report is the
@@ -197,11 +207,7 @@ std::size_t FormatErrorLine(char (&line)[64]) {
   ExitCode = HeapExhaustedCode;
   ErrorPending = true;
   ErrorAt = PlaceOf(where);
-  while (ExitHook != nullptr) {
-    ExitRoutine routine = ExitHook;
-    ExitHook = nullptr;
-    routine();
-  }
+  RunExitRoutines();
   host.AbandonReplacement();
   if (!HeapEndOutput.empty() && host.WriteStandardOutput(HeapEndOutput.data(), HeapEndOutput.size()) == 0)
     static_cast<void>(host.WriteStandardOutput(Host::LineEnd.data(), Host::LineEnd.size()));
@@ -239,13 +245,7 @@ void OnHeapExhausted() {
 }
 
 [[noreturn]] void EndProgram() {
-  // Exit routines run in the reverse order of their installation: each one
-  // puts back the routine it found in the slot.
-  while (ExitHook != nullptr) {
-    ExitRoutine routine = ExitHook;
-    ExitHook = nullptr;
-    routine();
-  }
+  RunExitRoutines();
   // A replacement cut short leaves no new file behind.
   Host::Vfs->AbandonReplacement();
   // Output is written at every console write; closing still tells of a

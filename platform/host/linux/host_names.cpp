@@ -63,13 +63,6 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpCase(a[i]) != UpCase(b[i])) return false;
-  return true;
-}
-
 bool IsMissing(int hostError) { return hostError == ENOENT || hostError == ENOTDIR; }
 
 HostResult SpellingIn(int dir, std::string_view name, std::string& found) {
@@ -95,10 +88,7 @@ bool SpellingsDiffer() { return OtherSpellingsFound; }
 bool MayFoldCase(int dir, std::string_view name) {
   if (dir == AT_FDCWD && GameDirectoryKeepsCase) return false;
   std::string other(name);
-  for (char& c : other)
-    c = c >= 'a' && c <= 'z'   ? static_cast<char>(c - 'a' + 'A')
-        : c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a')
-                               : c;
+  for (char& c : other) c = OtherCase(c);
   if (other == name) return false;
   struct stat st;
   if (Sys.fstatat(dir, other.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return true;

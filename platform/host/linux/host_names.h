@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/ascii.h"
 #include "platform/host/host_common.h"
 
 namespace Host {
@@ -28,7 +29,6 @@ struct DosPath {
   bool HasDir() const { return BaseStart > 0; }
 };
 DosPath SplitName(std::string_view dosName);
-bool SameIgnoringCase(std::string_view a, std::string_view b);
 // Errors that mean "no such entry" to DOS rather than a failed disk.
 bool IsMissing(int hostError);
 // The directory of a host path: "." for a bare name, "/" for one at the root.

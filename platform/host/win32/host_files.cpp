@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/ascii.h"
 #include "platform/host/dos_error.h"
 #include "platform/host/host.h"
 #include "platform/host/native.h"
@@ -82,12 +83,6 @@ bool IsAppending(HANDLE h) {
   return std::any_of(Opened.begin(), Opened.end(), [&](const OpenedFile& f) { return f.Handle == h && f.Appending; });
 }
 
-// DOS names have no case.
-bool SameName(std::string_view a, std::string_view b) {
-  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return upper(x) == upper(y); });
-}
-
 // One transfer of at most 1 GiB, so that the count fits a DWORD.
 DWORD Chunk(std::size_t remaining) { return static_cast<DWORD>(remaining < (1u << 30) ? remaining : (1u << 30)); }
 
@@ -114,7 +109,7 @@ HostResult OpenToAppend(std::string_view dosName, Handle& handle) {
 HANDLE HeldHandleOf(std::string_view dosName) {
   std::string path = SplitName(dosName).Path();
   for (auto f = Opened.rbegin(); f != Opened.rend(); ++f)
-    if (SameName(f->Path, path)) return f->Handle;
+    if (SameIgnoringCase(f->Path, path)) return f->Handle;
   return INVALID_HANDLE_VALUE;
 }
 
