@@ -4,6 +4,7 @@
 #include "fixer/morale_run.h"
 #include "fixer/startup.h"
 #include "fixer/usage.h"
+#include "platform/overlay/overlay.h"
 #include "platform/runtime/command_line.h"
 #include "platform/runtime/run_time.h"
 #include "platform/runtime/start.h"
@@ -23,6 +24,9 @@ void RunProgram(int argc, char** argv) {
   // every change kept in memory.
   if (look) StartLook();
   StartRunTime(argc, argv);
+  // Every run sets aside the room a look keeps its files in, look or not,
+  // once the line that tells of an exhausted heap names its directory.
+  Overlay::SetAsideRoom();
   RunStartUp();
   MoraleRun();
 }

@@ -6,6 +6,7 @@
 #include "platform/host/ascii.h"
 #include "platform/host/dos_error.h"
 #include "platform/host/host_common.h"
+#include "platform/overlay/room.h"
 
 namespace Overlay {
 
@@ -13,8 +14,15 @@ EndRoutine EndHook;
 
 namespace {
 
+// What the overlay holds, set aside in one block: enough for the largest
+// game a run converts (its two files of 25,600 bytes while they grow) and
+// the overlay's records of it, with room to spare.
+constexpr std::size_t RoomSize = 128 * 1024;
+Room TheRoom;
+std::pmr::memory_resource* PlaceBefore;
+
 const Host::Services* Disk;  // the table behind the overlay: the host's own, in effect
-std::vector<Entry> Names;
+std::pmr::vector<Entry> Names(&TheRoom);
 
 // A handle the overlay gave out: the entry it is open on, and the file on
 // the disk behind it, read-only in effect, where there is one.
@@ -22,30 +30,30 @@ struct OpenOn {
   std::size_t Entry;
   Host::Handle Real = -1;
 };
-std::map<Host::Handle, OpenOn> Handles;
+std::pmr::map<Host::Handle, OpenOn> Handles(&TheRoom);
 // Far above any handle of the host's, so that none is taken for another.
 Host::Handle NextHandle = 1 << 24;
 
 // The replacement in progress: its new file's entry and the old name.
 bool Pending;
 std::size_t PendingEntry;
-std::string PendingOld;
+std::pmr::string PendingOld(&TheRoom);
 
-std::string Key(std::string_view dosName) {
-  std::string key(dosName.substr(0, MaxFileName));
+std::pmr::string Key(std::string_view dosName) {
+  std::pmr::string key(dosName.substr(0, MaxFileName), &TheRoom);
   for (char& c : key) c = UpCase(c);
   return key;
 }
 
 // The entry of a name, or Names.size() when the run has not met it.
-std::size_t IndexOf(const std::string& key) {
+std::size_t IndexOf(const std::pmr::string& key) {
   std::size_t i = 0;
   while (i < Names.size() && Names[i].Name != key) ++i;
   return i;
 }
 
 std::size_t Meet(std::string_view dosName) {
-  std::string key = Key(dosName);
+  std::pmr::string key = Key(dosName);
   if (std::size_t i = IndexOf(key); i < Names.size()) return i;
   Entry entry;
   entry.Name = key;
@@ -135,7 +143,7 @@ HostResult WriteChanges(const OpenOn& on, int64_t offset, const char* bytes, std
     changes = std::memcmp(e.LastRead.data() + (offset - e.LastReadAt), bytes, count) != 0;
     return 0;
   }
-  std::string before(count, '\0');
+  std::pmr::string before(count, '\0');
   std::size_t got = 0;
   if (HostResult code = ReadEntry(on, offset, before.data(), count, got); code != 0) return code;
   changes = std::memcmp(before.data(), bytes, count) != 0;
@@ -159,7 +167,7 @@ HostResult WriteEntry(const OpenOn& on, int64_t offset, const char* bytes, std::
   if (first != last && first->first <= offset && std::next(first) == last) {
     // Within one write or running on from it, as the planet loop's writes
     // do: that one grows in place.
-    std::string& run = first->second;
+    std::pmr::string& run = first->second;
     std::size_t at = static_cast<std::size_t>(offset - first->first);
     if (run.size() < at + count) run.resize(at + count);
     std::memcpy(run.data() + at, bytes, count);
@@ -171,7 +179,7 @@ HostResult WriteEntry(const OpenOn& on, int64_t offset, const char* bytes, std::
       from = std::min(from, w->first);
       to = std::max(to, w->first + static_cast<int64_t>(w->second.size()));
     }
-    std::string merged(static_cast<std::size_t>(to - from), '\0');
+    std::pmr::string merged(static_cast<std::size_t>(to - from), '\0');
     for (auto w = first; w != last; ++w)
       std::memcpy(merged.data() + (w->first - from), w->second.data(), w->second.size());
     std::memcpy(merged.data() + (offset - from), bytes, count);
@@ -372,7 +380,7 @@ HostResult FinishReplacement(Host::Handle handle) {
   Entry& temp = Names[PendingEntry];
   Entry& old = Names[o];
   bool there = (old.Memory && !old.Deleted) || (old.Existed && !old.Deleted);
-  std::map<int64_t, std::string> writes = std::move(temp.Writes);
+  std::pmr::map<int64_t, std::pmr::string> writes = std::move(temp.Writes);
   int64_t size = temp.Size;
   Drop(temp);
   MakeInMemory(old);
@@ -408,25 +416,27 @@ HostResult ListMatches(std::string_view pattern, uint8_t attrMask, std::vector<D
       break;
     }
   }
-  // The disk's entries as the overlay has them now, and those it made.
-  std::vector<DirEntry> seen;
+  // The disk's entries as the overlay has them now, and those it made, in
+  // the list the host gave: a run's list of the disk would be as long.
+  std::size_t kept = 0;
   for (DirEntry& entry : entries) {
     const Entry* e = Find(plain ? pattern : std::string_view(entry.Name));
     if (e != nullptr && e->Deleted) continue;
     if (e != nullptr && e->Known) entry.Size = e->Size;
-    seen.push_back(entry);
+    if (&entry != &entries[kept]) entries[kept] = std::move(entry);
+    ++kept;
   }
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
   for (const Entry& e : Names) {
     if (!e.Memory || e.Deleted) continue;
     // A search yields names without their directory.
-    std::string base = e.Name.substr(e.Name.find_last_of("\\/") + 1);
+    std::string_view base = std::string_view(e.Name).substr(e.Name.find_last_of("\\/") + 1);
     bool matches = plain ? Key(pattern) == e.Name : WildcardMatch(pattern, e.Name);
-    bool listed = plain && !seen.empty();
-    for (const DirEntry& entry : seen) listed = listed || Key(entry.Name) == base;
+    bool listed = plain && !entries.empty();
+    for (const DirEntry& entry : entries) listed = listed || Key(entry.Name) == base;
     if (matches && !listed && FoundUnderMask(FileAttr::Archive, attrMask))
-      seen.push_back({FileAttr::Archive, e.Size, base});
+      entries.push_back({FileAttr::Archive, e.Size, std::string(base)});
   }
-  entries = std::move(seen);
   return 0;
 }
 
@@ -436,7 +446,7 @@ HostResult CloseStandardOutput() { return 0; }
 
 // What the run writes to standard error (its failure line) is held for the
 // look, which writes it where the look ends as the run did.
-std::string HeldError;
+std::pmr::string HeldError(&TheRoom);
 bool ErrorReleased;
 void WriteStandardError(std::string_view text) {
   if (ErrorReleased) Disk->WriteStandardError(text);
@@ -478,7 +488,17 @@ const Host::Services Layer = {
 
 }  // namespace
 
+void SetAsideRoom() {
+  static bool setAside;
+  if (setAside) return;
+  setAside = true;
+  TheRoom.Take(new char[RoomSize], RoomSize);
+}
+
+std::size_t MostOfRoomUsed() { return TheRoom.MostInUse(); }
+
 void Install() {
+  PlaceBefore = std::pmr::set_default_resource(&TheRoom);
   HeldError.clear();
   ErrorReleased = false;
   Names.clear();
@@ -493,9 +513,10 @@ void Remove() {
   Names.clear();
   Handles.clear();
   Pending = false;
+  std::pmr::set_default_resource(PlaceBefore);
 }
 
-const std::vector<Entry>& Entries() { return Names; }
+const std::pmr::vector<Entry>& Entries() { return Names; }
 
 const Entry* Find(std::string_view dosName) {
   std::size_t i = IndexOf(Key(dosName));

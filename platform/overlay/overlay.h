@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,15 @@
 
 namespace Overlay {
 
+// What the overlay holds lies in a room of its own (platform/overlay/room.h),
+// set aside by every run at the same point, look or not: a look's heap is
+// its run's, so that the look works wherever its run works and runs out of
+// memory where its run does.
+
 // One name of the game directory as the run met it, under the name the
 // program gave it (upper case: DOS names are).
 struct Entry {
-  std::string Name;
+  std::pmr::string Name;
   // What the run's calls on the name found, for the look's lines.
   bool FoundBySearch = false;
   int64_t SearchedSize = 0;  // the size the first search that found it gave
@@ -33,7 +39,7 @@ struct Entry {
   bool Deleted = false;      // gone: deleted, or a replacement's new file once renamed or abandoned
   // The first call on the name that failed ("open it for writing",
   // "create it", ...), and its code.
-  std::string FailedCall;
+  std::pmr::string FailedCall;
   uint8_t FailedCode = 0;
 
   // The file's bytes as the run sees them: those it wrote (Writes, runs of
@@ -43,28 +49,35 @@ struct Entry {
   bool Known = false;  // its bytes are the overlay's to tell: opened or made
   bool Memory = false;
   int64_t DiskEnd = 0;
-  std::map<int64_t, std::string> Writes;
+  std::pmr::map<int64_t, std::pmr::string> Writes;
   int64_t Size = 0;
   // Its writes since it was last made or replaced, and the offsets of those
   // that changed its bytes (or its size), in order.
   std::size_t WriteCount = 0;
-  std::vector<int64_t> ChangedAt;
+  std::pmr::vector<int64_t> ChangedAt;
   // The bytes of the run's last read on it, so that a write over what was
   // just read is compared without reading the disk again.
   int64_t LastReadAt = 0;
-  std::string LastRead;
+  std::pmr::string LastRead;
 };
 
+// Sets aside the overlay's room. Every run does, before it enters its game
+// directory's files.
+void SetAsideRoom();
+// The room's bytes in use at most so far, for the tests.
+std::size_t MostOfRoomUsed();
+
 // Puts the overlay in front of the table the program calls through, with
-// nothing held yet. No tone sounds from then on, the run's console output
+// nothing held yet, and makes its room the place of every allocation made
+// through a polymorphic allocator (std::pmr) from then on. No tone sounds from then on, the run's console output
 // is kept back, and what it writes to standard error is held.
 void Install();
-// Puts the table back as it was, forgetting what the overlay held (for
-// tests).
+// Puts the table and the place of allocations back as they were,
+// forgetting what the overlay held (for tests).
 void Remove();
 
 // The names the run met, in the order it first met them.
-const std::vector<Entry>& Entries();
+const std::pmr::vector<Entry>& Entries();
 // The entry of a name, or none.
 const Entry* Find(std::string_view dosName);
 // Whether the run changed the name's bytes, or made or replaced it.

@@ -143,18 +143,6 @@ void SayHowItEnded(uint8_t status, bool inGameDirectory = true) {
 // exhausted, for a look's report.
 constexpr std::size_t HeapReserveSize = 32 * 1024;
 char* HeapReserve;
-// Room for what a look keeps in memory in place of the disk (the converted
-// files, some 52 KB, and the overlay's records of them), set aside by every
-// run and given back when the look starts, so that a look needs no more
-// address space than its run: it works wherever the run works. It is set
-// aside in blocks of 32 KiB, well below the size at which the C library
-// maps a block of its own: given back, they lie in the heap among the
-// run's own blocks, where the look's allocations find them (one block of
-// 120 KiB left a look short where its run worked, at limits near 1.75 MiB).
-constexpr std::size_t LookRoomBlock = 32 * 1024;
-constexpr int LookRoomBlocks = 4;
-char* LookRoom[LookRoomBlocks];
-bool LookRoomGivenBack;
 bool HeapExhausted;
 constexpr std::string_view HeapWhat = "allocate memory: the heap is exhausted";
 
@@ -307,20 +295,9 @@ void TakeOverHeapExhaustion() {
 void SetAsideHeapReserves() {
   std::string line = LineOfEnd(HeapExhaustedCode, HeapWhat, true);
   HeapLine.swap(line);
-  // A reserve that cannot be had is a heap exhausted at the start; a look
-  // gives back its room once it is had, so that it ends 203 where its run
-  // would.
+  // A reserve that cannot be had is a heap exhausted at the start.
   if (HeapReserve == nullptr) HeapReserve = new char[HeapReserveSize];
-  for (char*& block : LookRoom) {
-    if (block == nullptr) block = new char[LookRoomBlock];
-    if (LookRoomGivenBack) {
-      delete[] block;
-      block = nullptr;
-    }
-  }
 }
-
-void GiveBackLookRoom() { LookRoomGivenBack = true; }
 
 void PrepareHeapExhaustedLook(const Host::Services& host, std::string_view output, bool reports) {
   HeapEndOutput = output;

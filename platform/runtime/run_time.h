@@ -72,12 +72,9 @@ inline constexpr uint8_t HeapExhaustedCode = 203;
 void TakeOverHeapExhaustion();
 // Once the run is in its game directory as the user it works as: makes the
 // line that says the heap is exhausted (before it, the line names no game
-// directory), and sets aside a little of the heap for a look's report and
-// the room that a look keeps its files in; a reserve that cannot be had
-// ends the program so at once.
+// directory), and sets aside a little of the heap for a look's report; a
+// reserve that cannot be had ends the program so at once.
 void SetAsideHeapReserves();
-// A look gives back that room, which every run sets aside.
-void GiveBackLookRoom();
 // For a look: the end for an exhausted heap writes its output (a line of
 // static storage, without its line end) to standard output in place of the
 // look's report, and no error line, and ends through the host given, the

@@ -401,14 +401,13 @@ TEST(AddressSpaceLimit, ARunThatRunsOutOfHeapEndsWith203) {
   EXPECT_GT(exhausted, 0);
 }
 
-// A look keeps in memory what its run writes to the disk: under each limit
-// of the sweep where the run works, the look works too (ends 1: each game
-// needs a change), and where the look ends 203, so does the run; for the old
-// game and for the example game, which only lacks ALLIES.DAT, with /DEBUG
-// and without, up
-// to 256 KiB past the first limit where both work (the heap's growth is no
-// straight line).
-TEST(AddressSpaceLimit, ALookWorksWhereverItsRunWorks) {
+// A look keeps in memory what its run writes to the disk, in room that every
+// run sets aside: under each limit of the sweep where the run works, the
+// look works too (ends 1: each game needs a change), and where either ends
+// 203, so does the other; for the old game and for the example game, which
+// only lacks ALLIES.DAT, with /DEBUG and without, up to 256 KiB past the
+// first limit where both work (the heap's growth is no straight line).
+TEST(AddressSpaceLimit, ALookEndsWhereverItsRunEnds) {
   if (!AddressSpaceLimitHoldsTheProgram()) GTEST_SKIP() << NoAddressSpaceLimit;
   for (bool current : {false, true}) {
     for (bool debug : {true, false}) {
@@ -425,8 +424,8 @@ TEST(AddressSpaceLimit, ALookWorksWhereverItsRunWorks) {
         if (run.Result.Status == 0) {
           EXPECT_EQ(look.Result.Status, 1) << where;
         }
-        if (look.Result.Status == 203) {
-          EXPECT_EQ(run.Result.Status, 203) << where;
+        if (run.Result.Status == 203 || look.Result.Status == 203) {
+          EXPECT_EQ(run.Result.Status, look.Result.Status) << where;
         }
         EXPECT_TRUE(FilesOf(lookDir) == look.Before) << where;
         if (bothWork == 0 && run.Result.Status == 0 && look.Result.Status == 1) bothWork = limit;

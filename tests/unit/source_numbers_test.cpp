@@ -60,6 +60,7 @@ constexpr std::string_view UnnumberedSources[] = {
     "platform/host/host_common.cpp",
     "platform/host/native.cpp",
     "platform/overlay/overlay.cpp",
+    "platform/overlay/room.cpp",
     "fixer/check.cpp",
     "platform/runtime/number.cpp",
     "machine/pc.cpp",
