@@ -9,7 +9,6 @@
 #include "fixer/check.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <vector>
 
@@ -24,22 +23,16 @@
 
 namespace {
 
-// A number in digits.
-std::pmr::string Decimal(int64_t n) {
-  char digits[24];
-  return std::pmr::string(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-}
-
 // 25600 as "25,600".
-std::pmr::string Number(int64_t n) {
-  std::pmr::string digits = Decimal(n);
+std::string Number(int64_t n) {
+  std::string digits = std::to_string(n);
   for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
   return digits;
 }
 
 // "A", "A and B", "A, B and C".
-std::pmr::string Listed(const std::pmr::vector<std::pmr::string>& items) {
-  std::pmr::string text;
+std::string Listed(const std::vector<std::string>& items) {
+  std::string text;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
     text += items[i];
@@ -48,58 +41,48 @@ std::pmr::string Listed(const std::pmr::vector<std::pmr::string>& items) {
 }
 
 // "0", "0 or 2": each status once, in order.
-std::pmr::string EitherOf(std::pmr::vector<unsigned> statuses) {
+std::string EitherOf(std::vector<unsigned> statuses) {
   std::sort(statuses.begin(), statuses.end());
   statuses.erase(std::unique(statuses.begin(), statuses.end()), statuses.end());
-  std::pmr::string text;
-  for (unsigned status : statuses) text += (text.empty() ? "" : " or ") + Decimal(status);
+  std::string text;
+  for (unsigned status : statuses) text += (text.empty() ? "" : " or ") + std::to_string(status);
   return text;
 }
 
-bool Temporary(const std::pmr::string& name) {
-  return name.size() > 4 && name.compare(name.size() - 4, 4, ".TMP") == 0;
-}
+bool Temporary(std::string_view name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".TMP") == 0; }
 
 struct Look {
-  std::pmr::vector<std::pmr::string> Lines;
+  std::vector<std::string> Lines;
   uint8_t Status = 0;
-  std::pmr::vector<unsigned> Statuses;  // every status a run could end with, where that depends on its draw
-  bool OwnFailure = false;              // the look says what failed, not the run
+  std::vector<unsigned> Statuses;  // every status a run could end with, where that depends on its draw
+  bool OwnFailure = false;         // the look says what failed, not the run
 };
 
 // A map that the look's run tried in place of a draw and could not open:
 // what a run that drew it would say, and end with.
 struct MapRefusal {
-  std::pmr::string Name;
+  std::string Name;
   uint8_t Code;
-  std::pmr::string What, Why;
+  std::string What, Why;
 };
-// Made at the first map the look tries, in the overlay's room.
-std::pmr::vector<MapRefusal>& MapsRefused() {
-  static std::pmr::vector<MapRefusal> refused;
-  return refused;
-}
+std::vector<MapRefusal> MapsRefused;
 bool MapsTried;
 
-std::pmr::string MapLetterName(char letter) { return std::pmr::string("MAP-") + letter + ".VT"; }
+std::string MapLetterName(char letter) { return std::string("MAP-") + letter + ".VT"; }
 
 // In place of the run's draw: MAP-A.VT to MAP-H.VT in turn, the first that
 // opens taken, so that every look at a directory tells the same.
 void TryEveryMap(ShortString<8>& mapName) {
   MapsTried = true;
-  std::pmr::string first;
+  std::string first;
   for (char letter = 'A'; letter <= 'H'; ++letter) {
-    std::pmr::string map = MapLetterName(letter);
+    std::string map = MapLetterName(letter);
     Host::Handle handle = -1;
     if (HostResult code = Host::Vfs->OpenFile(map, Host::Access::Read, handle); code != 0) {
-      std::pmr::string what = "open " + map;
-      std::string_view hostFile = code.File();
-      if (!hostFile.empty() && hostFile != map) {
-        what += " (";
-        what += hostFile;
-        what += ")";
-      }
-      MapsRefused().push_back({map, code, what, std::pmr::string(code.FullReason())});
+      std::string what = "open " + map;
+      const std::string& hostFile = code.File();
+      if (!hostFile.empty() && hostFile != map) what += " (" + hostFile + ")";
+      MapsRefused.push_back({map, code, what, code.FullReason()});
       continue;
     }
     // Only whether it opens counts.
@@ -110,29 +93,29 @@ void TryEveryMap(ShortString<8>& mapName) {
   mapName = std::string_view(first.empty() ? MapLetterName('A') : first);
 }
 
-bool IsMap(const std::pmr::string& name) {
+bool IsMap(const std::string& name) {
   return name.size() == 8 && name.compare(0, 4, "MAP-") == 0 && name[4] >= 'A' && name[4] <= 'H' &&
          name.compare(5, 3, ".VT") == 0;
 }
 
 // What the run's calls on a file found, in a word.
-std::pmr::string Found(const Overlay::Entry& e) {
+std::string Found(const Overlay::Entry& e) {
   if (e.Read) return "read";
   if (e.Existed) return "found";
   return "missing";
 }
 
 // The call on a file that ended the run.
-std::pmr::string Refusal(const Overlay::Entry& e) {
-  return e.FailedCode == 0 ? std::pmr::string() : ": a run cannot " + e.FailedCall;
+std::string Refusal(const Overlay::Entry& e) {
+  return e.FailedCode == 0 ? std::string() : ": a run cannot " + std::string(e.FailedCall);
 }
 
 // The line of a user or planet file, whose format the run told from the
 // size its directory search gave.
-std::pmr::string FormatLine(const Overlay::Entry& e, int64_t legacySize) {
-  if (!e.FoundBySearch) return e.Name + ": missing";
+std::string FormatLine(const Overlay::Entry& e, int64_t legacySize) {
+  if (!e.FoundBySearch) return std::string(e.Name) + ": missing";
   if (e.SearchedSize == legacySize)
-    return e.Name + ": older format (" + Number(e.SearchedSize) + " bytes): a run " +
+    return std::string(e.Name) + ": older format (" + Number(e.SearchedSize) + " bytes): a run " +
            (e.Replaced ? "converts it to the current one" : "begins to convert it and stops");
   if (e.Name == "USERS.VT") return "USERS.VT: current format (" + Number(e.SearchedSize) + " bytes)" + Refusal(e);
   int64_t record = static_cast<int64_t>(sizeof(PlanetRecord));
@@ -140,23 +123,24 @@ std::pmr::string FormatLine(const Overlay::Entry& e, int64_t legacySize) {
          (e.SearchedSize % record != 0 ? " and a part of one" : "") + Refusal(e);
 }
 
-std::pmr::string UpdateLine(const Overlay::Entry& e) {
+std::string UpdateLine(const Overlay::Entry& e) {
   if (!e.FoundBySearch) return "UPDATE.VT: missing: a run draws its star map at random from MAP-A.VT to MAP-H.VT";
-  std::pmr::string map(MapName.View());
+  std::string map(MapName.View());
   const Overlay::Entry* m = map.empty() ? nullptr : Overlay::Find(map);
   // The run stops in it where it meets no map after it.
   if (!MapsTried && m == nullptr)
     return "UPDATE.VT: " + Found(e) + (e.FailedCode != 0 ? Refusal(e) : ": a run stops in it");
-  std::pmr::string line = "UPDATE.VT: day " + Decimal(UpdateNumber);
+  std::string line = "UPDATE.VT: day " + std::to_string(UpdateNumber);
   if (MapsTried) return line + ", no star map named: a run draws one at random from MAP-A.VT to MAP-H.VT";
   if (m->Read) return line + ", star map " + map + " (read)";
   if (m->FailedCode == DosError::FileNotFound || !m->Existed) return line + ", star map " + map + " (missing)";
-  return line + ", star map " + map + " (a run cannot " + (m->FailedCode != 0 ? m->FailedCall : "read it") + ")";
+  return line + ", star map " + map + " (a run cannot " +
+         (m->FailedCode != 0 ? std::string(m->FailedCall) : "read it") + ")";
 }
 
 // The line of one file the run met.
 void Describe(const Overlay::Entry& e, Look& look) {
-  const std::pmr::string& name = e.Name;
+  const std::string name(e.Name);
   if (Temporary(name) || name == MapName.View() || (MapsTried && IsMap(name))) return;
   // The log is named where the run could not write it; its lines are the
   // run's own, and the last line names it among the changes.
@@ -178,22 +162,22 @@ void Describe(const Overlay::Entry& e, Look& look) {
 // The maps tried in place of a draw: one that cannot be opened would end a
 // run that drew it, and the first of them from A to H is the look's status.
 void DescribeMaps(Look& look) {
-  if (MapsRefused().empty()) {
+  if (MapsRefused.empty()) {
     look.Lines.push_back("star maps: MAP-A.VT to MAP-H.VT all there");
     return;
   }
-  std::pmr::vector<std::pmr::string> missing, unreadable, parts;
-  for (const MapRefusal& map : MapsRefused()) {
+  std::vector<std::string> missing, unreadable, parts;
+  for (const MapRefusal& map : MapsRefused) {
     (map.Code == DosError::FileNotFound ? missing : unreadable).push_back(map.Name);
     look.Statuses.push_back(map.Code);
   }
   if (!missing.empty()) parts.push_back(Listed(missing) + (missing.size() == 1 ? " is missing" : " are missing"));
   if (!unreadable.empty()) parts.push_back(Listed(unreadable) + " cannot be opened");
   look.Lines.push_back("star maps: " + parts[0] + (parts.size() > 1 ? ", " + parts[1] : "") + ": a run that draws " +
-                       (MapsRefused().size() == 1 ? "it" : "one of them") + " ends with status " +
+                       (MapsRefused.size() == 1 ? "it" : "one of them") + " ends with status " +
                        EitherOf(look.Statuses));
   // A run that took the first map and failed there has said so itself.
-  const MapRefusal& first = MapsRefused().front();
+  const MapRefusal& first = MapsRefused.front();
   if (look.Status == first.Code && first.Name == MapName.View()) return;
   SayWhatFailed(first.What, first.Why);
   look.Status = first.Code;
@@ -204,29 +188,29 @@ void DescribeMaps(Look& look) {
 void DescribeMorale(Look& look) {
   const Overlay::Entry* planets = Overlay::Find("PLANETS.VT");
   if (planets == nullptr || planets->WriteCount == 0) return;
-  std::pmr::vector<int64_t> changed;
+  std::vector<int64_t> changed;
   for (int64_t at : planets->ChangedAt) {
     int64_t planet = at / static_cast<int64_t>(sizeof(PlanetRecord)) + 1;
     if (std::find(changed.begin(), changed.end(), planet) == changed.end()) changed.push_back(planet);
   }
   std::sort(changed.begin(), changed.end());
-  std::pmr::string written = Number(static_cast<int64_t>(planets->WriteCount));
+  std::string written = Number(static_cast<int64_t>(planets->WriteCount));
   if (changed.empty()) {
     look.Lines.push_back("morale: all " + written + " planets at 100");
     return;
   }
   // Runs of three or more as "1-30", so that a game never fixed gives a line
   // that a terminal shows whole.
-  std::pmr::string list;
+  std::string list;
   for (std::size_t i = 0; i < changed.size();) {
     std::size_t j = i;
     while (j + 1 < changed.size() && changed[j + 1] == changed[j] + 1) ++j;
     if (!list.empty()) list += ", ";
     if (j - i >= 2) {
-      list += Decimal(changed[i]) + "-" + Decimal(changed[j]);
+      list += std::to_string(changed[i]) + "-" + std::to_string(changed[j]);
       i = j + 1;
     } else {
-      list += Decimal(changed[i]);
+      list += std::to_string(changed[i]);
       ++i;
     }
   }
@@ -241,20 +225,19 @@ void Report(uint8_t status) {
   for (const Overlay::Entry& e : Overlay::Entries()) Describe(e, look);
   DescribeMorale(look);
   if (MapsTried) DescribeMaps(look);
-  std::pmr::vector<std::pmr::string> changed;
+  std::vector<std::string> changed;
   for (const Overlay::Entry& e : Overlay::Entries())
-    if (!Temporary(e.Name) && Overlay::Changed(e)) changed.push_back(e.Name);
-  std::pmr::string last =
-      "a run would change " + (changed.empty() ? std::pmr::string("nothing") : Listed(changed)) + ", and ";
+    if (!Temporary(e.Name) && Overlay::Changed(e)) changed.emplace_back(e.Name);
+  std::string last = "a run would change " + (changed.empty() ? std::string("nothing") : Listed(changed)) + ", and ";
   // The status of the run that took the first map that opens, beside those
   // of the runs that draw one that does not.
-  std::pmr::vector<unsigned> statuses = look.Statuses;
+  std::vector<unsigned> statuses = look.Statuses;
   statuses.push_back(status);
   last += "end with status " + EitherOf(statuses);
   look.Lines.push_back(last);
 
-  std::pmr::string text;
-  for (const std::pmr::string& line : look.Lines) {
+  std::string text;
+  for (const std::string& line : look.Lines) {
     text += line;
     text += Host::LineEnd;
   }

@@ -495,8 +495,6 @@ void SetAsideRoom() {
   TheRoom.Take(new char[RoomSize], RoomSize);
 }
 
-std::size_t MostOfRoomUsed() { return TheRoom.MostInUse(); }
-
 void Install() {
   PlaceBefore = std::pmr::set_default_resource(&TheRoom);
   HeldError.clear();

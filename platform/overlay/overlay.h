@@ -64,8 +64,6 @@ struct Entry {
 // Sets aside the overlay's room. Every run does, before it enters its game
 // directory's files.
 void SetAsideRoom();
-// The room's bytes in use at most so far, for the tests.
-std::size_t MostOfRoomUsed();
 
 // Puts the overlay in front of the table the program calls through, with
 // nothing held yet, and makes its room the place of every allocation made
