@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -21,16 +22,22 @@ struct Given {
   char Fill;
 };
 
+// On a grain, as the C library's blocks are on 64-bit hosts (on a 32-bit
+// one the room skips to the next grain): the room holds its whole size.
+struct alignas(16) Block {
+  char Bytes[RoomSize];
+};
+
 class RoomOfItsOwn : public ::testing::Test {
  protected:
-  void SetUp() override { Room.Take(Block.get(), RoomSize); }
+  void SetUp() override { Room.Take(Held->Bytes, RoomSize); }
   bool Inside(const char* p) const {
     auto at = reinterpret_cast<std::uintptr_t>(p);
-    auto begin = reinterpret_cast<std::uintptr_t>(Block.get());
+    auto begin = reinterpret_cast<std::uintptr_t>(Held->Bytes);
     return at >= begin && at < begin + RoomSize;
   }
 
-  std::unique_ptr<char[]> Block = std::make_unique<char[]>(RoomSize);
+  std::unique_ptr<Block> Held = std::make_unique<Block>();
   Overlay::Room Room;
 };
 
@@ -52,8 +59,9 @@ TEST_F(RoomOfItsOwn, SpansLieApartAlignedKeepTheirBytesAndJoinWhenGivenBack) {
     // Mostly small, now and then a file's worth.
     std::size_t size = draw() % 8 == 0 ? 1 + draw() % 12000 : 1 + draw() % 300;
     auto* at = static_cast<char*>(Room.allocate(size));
-    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(at) % 16, 0u);
+    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(at) % alignof(std::max_align_t), 0u);
     if (Inside(at)) {
+      ASSERT_EQ(reinterpret_cast<std::uintptr_t>(at) % 16, 0u);
       ++inside;
       ASSERT_TRUE(Inside(at + size - 1)) << size << " bytes run past the room";
       for (const Given& g : live)
