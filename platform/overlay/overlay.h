@@ -20,11 +20,6 @@
 
 namespace Overlay {
 
-// What the overlay holds lies in a room of its own (platform/overlay/room.h),
-// set aside by every run at the same point, look or not: a look's heap is
-// its run's, so that the look works wherever its run works and runs out of
-// memory where its run does.
-
 // One name of the game directory as the run met it, under the name the
 // program gave it (upper case: DOS names are).
 struct Entry {
@@ -61,14 +56,17 @@ struct Entry {
   std::pmr::string LastRead;
 };
 
-// Sets aside the overlay's room. Every run does, before it enters its game
-// directory's files.
+// Sets aside the room that what the overlay holds lies in (room.h). Every
+// run does, look or not, at the same point before its start-up: a look's
+// heap is then its run's, so that the look works wherever its run works and
+// runs out of memory where its run does.
 void SetAsideRoom();
 
 // Puts the overlay in front of the table the program calls through, with
 // nothing held yet, and makes its room the place of every allocation made
-// through a polymorphic allocator (std::pmr) from then on. No tone sounds from then on, the run's console output
-// is kept back, and what it writes to standard error is held.
+// through a polymorphic allocator (std::pmr) from then on. No tone sounds
+// from then on, the run's console output is kept back, and what it writes
+// to standard error is held.
 void Install();
 // Puts the table and the place of allocations back as they were,
 // forgetting what the overlay held (for tests).
