@@ -200,7 +200,8 @@ HostResult CreateFile(std::string_view dosName, Handle& handle) {
     if (HostResult code = GiveMode(fd, mode, like.st_mode != 0 ? &like : nullptr); code != 0) {
       // What another program may have put under the name since is not this
       // run's to remove.
-      RemoveOwn(file.Dir.Get(), file.Name, fd);
+      struct stat made;
+      RemoveOwn(file.Dir.Get(), file.Name, Sys.fstat(fd, &made) == 0 ? &made : nullptr);
       Sys.close(fd);
       return code;
     }

@@ -329,12 +329,9 @@ HostResult NewFileMode(mode_t& mode, struct stat* from) {
   return 0;
 }
 
-void RemoveOwn(int dir, const std::string& name, int fd) {
-  struct stat made, there;
-  // Where either cannot be looked at, the name is taken for the run's own:
-  // no new file of the run's is left.
-  if (Sys.fstat(fd, &made) == 0 && Sys.fstatat(dir, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-      !SameFile(made, there))
+void RemoveOwn(int dir, const std::string& name, const struct stat* made) {
+  struct stat there;
+  if (made != nullptr && Sys.fstatat(dir, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && !SameFile(*made, there))
     return;
   Sys.unlinkat(dir, name.c_str(), 0);
 }

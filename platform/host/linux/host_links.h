@@ -93,9 +93,11 @@ inline bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Removes the name from dir, which the run made the file open on fd under,
+// Removes the name from dir, under which the run made the file `made`,
 // unless it now holds another file: never what another program put in its
-// place.
-void RemoveOwn(int dir, const std::string& name, int fd);
+// place. Where either cannot be looked at (made is null where the run's file
+// could not be), the name is taken for the run's own: no new file of the
+// run's is left.
+void RemoveOwn(int dir, const std::string& name, const struct stat* made);
 
 }  // namespace Host

@@ -206,15 +206,11 @@ HostResult Finish(Pending& p) {
 }
 
 // This run's new file goes, and not what another program put under its
-// name since (where the name cannot be looked at, it is taken for the
-// run's own, so that no new file of the run's is left).
+// name since.
 void Abandon(Pending& p) {
   if (p.Fd >= 0) Sys.close(p.Fd);
   p.Fd = -1;
-  struct stat st;
-  if (!p.NewPath.empty() &&
-      (Sys.fstatat(p.Dir.Get(), p.NewName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || SameFile(st, p.Made)))
-    Sys.unlinkat(p.Dir.Get(), p.NewName.c_str(), 0);
+  if (!p.NewPath.empty()) RemoveOwn(p.Dir.Get(), p.NewName, &p.Made);
   p.NewPath.clear();
 }
 
@@ -268,7 +264,7 @@ HostResult CreateReplacement(std::string_view newName, std::string_view oldName,
     // Made exclusively a moment ago: the name is this run's own.
     HostResult code = Failed(HostOp::Other);
     Sys.close(fd);
-    Sys.unlinkat(dir, p.NewName.c_str(), 0);
+    RemoveOwn(dir, p.NewName, nullptr);
     return code;
   }
   p.Fd = fd;
